@@ -1,0 +1,1 @@
+#include "app/BatchRun.h"

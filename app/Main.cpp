@@ -1,0 +1,32 @@
+// The program's entry point: greets, runs one batch with the real platform
+// facilities, and is the one place that reports a failure.
+
+#include "app/BatchRun.h"
+#include "platform/Failure.h"
+#include "platform/Platform.h"
+#include "platform/system/Console.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+int main() {
+    paperloom::system::prepareConsole();
+    try {
+        std::cout << paperloom::greeting << std::endl;
+        paperloom::system::SystemFileSystem fileSystem;
+        paperloom::system::SystemClock clock;
+        paperloom::system::SystemBrowserLauncher browserLauncher;
+        auto fileDialog = paperloom::system::makeSystemFileDialog(std::cin, std::cerr);
+        paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher};
+        paperloom::main(platform);
+        return EXIT_SUCCESS;
+    } catch (const paperloom::Failure& failure) {
+        std::cerr << "Paperloom stopped: " << failure.what() << std::endl;
+    } catch (const std::exception& unexpected) {
+        std::cerr << "Paperloom stopped on an unexpected error: " << unexpected.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Paperloom stopped on an unexpected error." << std::endl;
+    }
+    return EXIT_FAILURE;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The information workbook: its header row gives the tags, each further row
+// one row record.
+
+#include "platform/ooxml/CellValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace paperloom {
+
+inline constexpr const char* informationWorkbookName = "InformationForPaperloom.xlsx";
+
+// One data row: its position among the data rows (from 0), the row number the
+// spreadsheet shows, and one value per column; value(k) is the k-th column's (from 1).
+struct RowRecord {
+    std::size_t position = 0;
+    std::uint32_t sheetRow = 0;
+    std::vector<ooxml::CellValue> values;
+
+    const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
+};
+
+struct Table {
+    std::vector<std::string> tags;  // header labels in column order, trimmed
+    std::vector<RowRecord> rows;    // in sheet order
+};
+
+// Reads "InformationForPaperloom.xlsx" from the working directory.
+Table getExcelFile();
+
+} // namespace paperloom

@@ -1,0 +1,25 @@
+#pragma once
+
+// Fills one fresh copy of the template with one row's values and saves it in
+// the result folder.
+
+#include "generation/InformationWorkbook.h"
+#include "platform/Platform.h"
+#include "platform/ooxml/WordDocument.h"
+
+#include <string>
+#include <vector>
+
+namespace paperloom {
+
+inline constexpr const char* imageMarker = "{{image}}";
+inline constexpr const char* imageDialogTitle = "Choose image file:";
+
+// Returns the picture path: image as passed in, or the one chosen in the
+// picture dialog when the template holds the marker and image was empty.
+std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
+                                 const std::vector<std::string>& tags, const RowRecord& row,
+                                 const std::string& resultFolder, const std::string& wordFile,
+                                 std::string image);
+
+} // namespace paperloom

@@ -1,0 +1,20 @@
+#pragma once
+
+// The operating-system facilities a run reaches, passed explicitly so that
+// tests can stand in for any of them.
+
+#include "platform/system/BrowserLauncher.h"
+#include "platform/system/Clock.h"
+#include "platform/system/FileDialog.h"
+#include "platform/system/FileSystem.h"
+
+namespace paperloom {
+
+struct Platform {
+    system::FileDialog& fileDialog;
+    system::FileSystem& fileSystem;
+    system::Clock& clock;
+    system::BrowserLauncher& browserLauncher;
+};
+
+} // namespace paperloom

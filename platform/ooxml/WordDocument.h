@@ -1,0 +1,66 @@
+#pragma once
+
+// The .docx word-processing document component: open a document, list the
+// body's paragraphs and their runs, read and write a run's text, append a
+// run, place an inline picture, save. Failures throw paperloom::Failure.
+//
+// The main part is kept as the template's own bytes; saving splices in only
+// what changed, so everything the fill does not touch stays byte-identical.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace paperloom::ooxml {
+
+struct ParsedTemplate; // the immutable package and index, shared between documents
+
+class WordDocument {
+public:
+    // Opens and indexes the document at path.
+    static WordDocument open(const std::filesystem::path& path);
+
+    WordDocument(WordDocument&&) noexcept;
+    WordDocument& operator=(WordDocument&&) noexcept;
+    ~WordDocument();
+
+    // Paragraphs standing directly in the body, in document order.
+    std::size_t paragraphCount() const;
+    // Runs standing directly in paragraph, in order (appended runs included).
+    std::size_t runCount(std::size_t paragraph) const;
+
+    // The run's text: w:t characters, w:tab as '\t', w:br and w:cr as '\n'.
+    std::string runText(std::size_t paragraph, std::size_t run) const;
+    // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
+    // Throws for a character XML 1.0 cannot hold.
+    void setRunText(std::size_t paragraph, std::size_t run, std::string_view text);
+
+    // Appends a new, empty run at the end of paragraph; returns its index.
+    std::size_t appendRun(std::size_t paragraph);
+    // Places the picture file in run as an inline picture at its natural size.
+    void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
+
+    // Saves as a new file at path, atomically; an existing file is never replaced.
+    void save(const std::filesystem::path& path) const;
+
+private:
+    friend class DocumentOpener;
+    struct Edits;
+    WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::string fileBytes);
+    std::shared_ptr<const ParsedTemplate> parsed_;
+    std::unique_ptr<Edits> edits_;
+};
+
+// Opens documents and keeps the last one's index: when the file's bytes are
+// the same as the last open's, the index is reused instead of rebuilt.
+class DocumentOpener {
+public:
+    WordDocument open(const std::filesystem::path& path);
+
+private:
+    std::shared_ptr<const ParsedTemplate> last_;
+};
+
+} // namespace paperloom::ooxml

@@ -1,0 +1,59 @@
+#pragma once
+
+// Read access to a zip package (.docx, .xlsx) with limits that keep hostile
+// input from crashing the program or exhausting memory.
+//
+// Every failure throws paperloom::Failure naming the file.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+struct ZipLimits {
+    std::uint64_t maxEntrySize = 256ull << 20;   // inflated bytes of one entry
+    std::uint64_t maxPackageSize = 1ull << 30;   // inflated bytes read from one package
+};
+
+class ZipPackage {
+public:
+    // Opens the package at path. A file that is not a zip, a truncated one,
+    // an OLE compound file (encrypted or binary Office file) and a package
+    // with two entries of the same name are refused.
+    static ZipPackage open(const std::filesystem::path& path, ZipLimits limits = {});
+    // The same checks on a package held in memory; displayName names it in messages.
+    static ZipPackage fromBytes(std::string bytes, std::string displayName, ZipLimits limits = {});
+
+    ZipPackage(ZipPackage&&) noexcept;
+    ZipPackage& operator=(ZipPackage&&) noexcept;
+    ~ZipPackage();
+
+    // The name used in messages (the file's path as given).
+    const std::string& displayName() const;
+
+    // Entry names in the order of the central directory.
+    const std::vector<std::string>& entryNames() const;
+
+    // Index of the entry whose name equals name without regard to ASCII case.
+    std::optional<std::size_t> find(std::string_view name) const;
+
+    // Inflates an entry, enforcing the limits whatever the headers claim.
+    std::string read(std::size_t index) const;
+    // read(find(name)), failing with a message naming the part when it is absent.
+    std::string read(std::string_view name) const;
+
+    struct Impl;
+    // For the package writer: the underlying archive, to copy entries raw.
+    Impl& impl() const;
+
+private:
+    explicit ZipPackage(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace paperloom::ooxml

@@ -1,0 +1,38 @@
+#pragma once
+
+// The modal file-open dialog: a title, single selection, starting in the
+// working directory, one filter "All files". Returns a full path, or nothing
+// when the user cancels.
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace paperloom::system {
+
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    virtual std::optional<std::filesystem::path> chooseFile(std::string_view title) = 0;
+};
+
+// The console form: the title as a prompt on the error stream, one line read
+// from the input stream; a relative path is made full against the working
+// directory; an empty line or end of input is a cancel.
+class ConsoleFileDialog final : public FileDialog {
+public:
+    ConsoleFileDialog(std::istream& input, std::ostream& prompt);
+    std::optional<std::filesystem::path> chooseFile(std::string_view title) override;
+
+private:
+    std::istream& input_;
+    std::ostream& prompt_;
+};
+
+// The best dialog this machine can show: the system's own on Windows; on other
+// desktops zenity or kdialog where a display is set, else the console form.
+std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt);
+
+} // namespace paperloom::system

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that building and testing need
+# and that are not installed yet. Run as root (or with sudo available).
+#   scripts/install-dependencies.sh          what building the program needs
+#   scripts/install-dependencies.sh --tests  also what the test suite needs
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(
+    libgtest-dev                          # unit tests
+    clang libclang-rt-14-dev              # libFuzzer harnesses
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev  # compile check of the Windows sources
+    libreoffice-writer libreoffice-calc   # real readers and writers of OOXML
+    python3 python3-docx python3-openpyxl python3-xlsxwriter
+    libbenchmark-dev valgrind
+  )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
