@@ -36,6 +36,12 @@ public:
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // Throws for a character XML 1.0 cannot hold.
     void setRunText(std::size_t paragraph, std::size_t run, std::string_view text);
+    // Replaces every occurrence of pattern in the run's current text, found left
+    // to right without overlap, by replacement (text in the form setRunText
+    // takes); the replacements are not searched again. Characters no replacement
+    // touched keep their own elements. Returns the number of occurrences.
+    std::size_t replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
+                             std::string_view replacement);
 
     // Appends a new, empty run at the end of paragraph; returns its index.
     std::size_t appendRun(std::size_t paragraph);
