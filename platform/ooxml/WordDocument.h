@@ -34,18 +34,25 @@ public:
     // The run's text: w:t characters, w:tab as '\t', w:br and w:cr as '\n'.
     std::string runText(std::size_t paragraph, std::size_t run) const;
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
-    // Throws for a character XML 1.0 cannot hold.
+    // The characters of the longest common prefix and suffix of the old and the
+    // new text keep their elements; the rest is new. Throws for a character
+    // XML 1.0 cannot hold (or text that is not UTF-8).
     void setRunText(std::size_t paragraph, std::size_t run, std::string_view text);
     // Replaces every occurrence of pattern in the run's current text, found left
     // to right without overlap, by replacement (text in the form setRunText
     // takes); the replacements are not searched again. Characters no replacement
-    // touched keep their own elements. Returns the number of occurrences.
+    // touched keep their own elements. Returns the number of occurrences; costs
+    // a search of the run's text and nothing more when there is none. An empty
+    // pattern matches nothing. Throws as setRunText for the replacement.
     std::size_t replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                              std::string_view replacement);
 
     // Appends a new, empty run at the end of paragraph; returns its index.
     std::size_t appendRun(std::size_t paragraph);
-    // Places the picture file in run as an inline picture at its natural size.
+    // Places the picture file at the end of run as an inline picture at its
+    // natural size. The file is read once per document; placing the same path
+    // again shares its media part. Throws for a file that is not a PNG, JPEG,
+    // GIF, BMP or TIFF picture, or cannot be read.
     void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
 
     // Saves as a new file at path, atomically; an existing file is never replaced.
@@ -54,7 +61,7 @@ public:
 private:
     friend class DocumentOpener;
     struct Edits;
-    WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::string fileBytes);
+    explicit WordDocument(std::shared_ptr<const ParsedTemplate> parsed);
     std::shared_ptr<const ParsedTemplate> parsed_;
     std::unique_ptr<Edits> edits_;
 };
