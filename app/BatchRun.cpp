@@ -1,1 +1,73 @@
 #include "app/BatchRun.h"
+
+#include "donation/DonatePage.h"
+#include "generation/InformationWorkbook.h"
+#include "generation/TemplateFiller.h"
+#include "generation/Utf8Text.h"
+#include "platform/Failure.h"
+#include "platform/ooxml/WordDocument.h"
+
+#include <cstdio>
+
+namespace paperloom {
+
+namespace {
+
+constexpr const char* resultFolderName = "Result";
+
+} // namespace
+
+void main(Platform& platform) {
+    const auto chosen = platform.fileDialog.chooseFile(templateDialogTitle);
+    if (!chosen) {
+        throw Failure(std::string("The template choice (\"") + templateDialogTitle +
+                      "\") was cancelled; nothing was written. Run Paperloom again and choose a .docx template.");
+    }
+    const std::string wordDocumentFilePath = utf8FromPath(*chosen);
+    const std::string wordFile = getFileName(wordDocumentFilePath);
+
+    // Opened once before anything else, so a template that is not a readable
+    // .docx ends the run before the workbook is read or a folder is made.
+    ooxml::DocumentOpener opener;
+    opener.open(*chosen);
+
+    const Table table = getExcelFile();
+    const std::string folder = createFolder(platform, wordFile);
+
+    std::string image;
+    for (const RowRecord& row : table.rows) {
+        ooxml::WordDocument doc = opener.open(*chosen);
+        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image);
+    }
+
+    openDonatePage(platform);
+}
+
+std::string createFolder(Platform& platform, const std::string& nameOfFile) {
+    if (!platform.fileSystem.exists(resultFolderName)) {
+        throw Failure(std::string("The \"") + resultFolderName +
+                      "\" folder is missing from the working directory, so there is nowhere to put the "
+                      "documents. Make a folder named Result beside " +
+                      informationWorkbookName + " and run again.");
+    }
+    const system::LocalTime now = platform.clock.now();
+    char moment[96];
+    std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
+                  now.year % 100, now.hour, now.minute, now.second);
+    const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
+    const std::filesystem::path folderPath = pathFromUtf8(folder);
+    if (platform.fileSystem.exists(folderPath)) {
+        throw Failure("The result folder \"" + folder +
+                      "\" already exists: a run on a template of the same name started within the same "
+                      "second. Nothing was written; wait a second and run again.");
+    }
+    platform.fileSystem.makeDirectory(folderPath);
+    return folder;
+}
+
+std::string getFileName(const std::string& filePath) {
+    const std::size_t slash = filePath.find_last_of("/\\");
+    return slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+}
+
+} // namespace paperloom

@@ -1,0 +1,42 @@
+#include "generation/InformationWorkbook.h"
+
+#include "generation/TextForm.h"
+#include "generation/Utf8Text.h"
+#include "platform/Failure.h"
+#include "platform/ooxml/Workbook.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace paperloom {
+
+Table getExcelFile() {
+    const std::filesystem::path workbookPath(informationWorkbookName);
+    std::error_code ignored;
+    if (!std::filesystem::exists(workbookPath, ignored)) {
+        throw Failure(std::string("The information workbook \"") + informationWorkbookName +
+                      "\" is not in the working directory (" +
+                      utf8FromPath(std::filesystem::current_path(ignored)) +
+                      "). Keep it there, beside the program, under exactly this name.");
+    }
+    ooxml::Worksheet sheet = ooxml::readFirstWorksheet(workbookPath);
+
+    Table table;
+    table.tags.reserve(sheet.header.size());
+    for (const ooxml::CellValue& header : sheet.header) table.tags.push_back(trimUnicodeSpace(textForm(header)));
+
+    table.rows.reserve(sheet.rows.size());
+    for (ooxml::SheetRow& sheetRow : sheet.rows) {
+        RowRecord row;
+        row.position = table.rows.size();
+        row.sheetRow = sheetRow.rowNumber;
+        row.values = std::move(sheetRow.values);
+        // Every row holds one value per tag, so the filler may index by column.
+        row.values.resize(table.tags.size(), ooxml::Missing{});
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+} // namespace paperloom

@@ -1,0 +1,83 @@
+#include "generation/TemplateFiller.h"
+
+#include "generation/DocumentName.h"
+#include "generation/TextForm.h"
+#include "generation/Utf8Text.h"
+#include "platform/Failure.h"
+
+#include <optional>
+
+namespace paperloom {
+
+namespace {
+
+// One column's replacement, worked out once per row.
+struct Replacement {
+    std::string tag;
+    std::string text;
+    std::optional<BadCharacter> badCharacter;  // set when XML 1.0 cannot hold text
+};
+
+std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, const RowRecord& row) {
+    std::vector<Replacement> replacements;
+    replacements.reserve(tags.size());
+    for (std::size_t column = 1; column <= tags.size(); ++column) {
+        // An empty tag would match between every pair of characters; it matches nothing.
+        if (tags[column - 1].empty()) continue;
+        Replacement replacement{tags[column - 1], textForm(row.value(column)), std::nullopt};
+        replacement.badCharacter = findXmlInvalidCharacter(replacement.text);
+        replacements.push_back(std::move(replacement));
+    }
+    return replacements;
+}
+
+[[noreturn]] void refuseValue(const Replacement& replacement, const RowRecord& row) {
+    throw Failure(std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column '" +
+                  replacement.tag + "': the value holds " + describeCharacter(*replacement.badCharacter) +
+                  ", a character a Word document cannot hold. Remove it from that cell.");
+}
+
+} // namespace
+
+std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
+                                 const std::vector<std::string>& tags, const RowRecord& row,
+                                 const std::string& resultFolder, const std::string& wordFile,
+                                 std::string image) {
+    const std::string firstValue = documentNameStem(tags, row);
+    const std::vector<Replacement> replacements = replacementsFor(tags, row);
+
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        // Runs appended for pictures below are not visited.
+        const std::size_t runCount = document.runCount(paragraph);
+        for (std::size_t run = 0; run < runCount; ++run) {
+            if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
+                if (image.empty()) {
+                    const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
+                    if (!chosen) {
+                        throw Failure(std::string("The picture choice (\"") + imageDialogTitle +
+                                      "\") was cancelled, so the template's {{image}} has no picture. Run "
+                                      "Paperloom again and choose a picture file, or remove {{image}} from "
+                                      "the template.");
+                    }
+                    image = utf8FromPath(*chosen);
+                }
+                const std::size_t pictureRun = document.appendRun(paragraph);
+                document.placePicture(paragraph, pictureRun, pathFromUtf8(image));
+            }
+            for (const Replacement& replacement : replacements) {
+                if (replacement.badCharacter) {
+                    // Refused only where the value would actually be written.
+                    if (document.runText(paragraph, run).find(replacement.tag) != std::string::npos)
+                        refuseValue(replacement, row);
+                    continue;
+                }
+                document.replaceInRun(paragraph, run, replacement.tag, replacement.text);
+            }
+        }
+    }
+
+    document.save(freeDocumentPath(platform.fileSystem, resultFolder, firstValue, wordFile));
+    return image;
+}
+
+} // namespace paperloom
