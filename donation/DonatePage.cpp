@@ -1,0 +1,35 @@
+// The end-of-run donation prompt: opens the donation page once, keyed to the
+// marker file "Donate Now.url" in the working directory, and renames the
+// marker so later runs stay quiet.
+
+#include "donation/DonatePage.h"
+
+#include "donation/DonationAddress.h"
+
+#include <algorithm>
+#include <string>
+
+namespace paperloom {
+
+const char* const donatePageAddress =
+    "https://" PAPERLOOM_DONATION_HOST "/donate?hosted_button_id=" PAPERLOOM_DONATION_BUTTON_ID "&source=url";
+
+namespace {
+
+constexpr const char* pendingMarker = "Donate Now.url";
+constexpr const char* doneMarker = "Support Us.url";
+
+} // namespace
+
+void openDonatePage(Platform& platform) {
+    // Compared with the names as listed, so a file system that ignores case
+    // cannot make "donate now.url" count.
+    const std::vector<std::string> names = platform.fileSystem.listDirectory(".");
+    if (std::find(names.begin(), names.end(), pendingMarker) == names.end()) return;
+
+    // Whether the browser starts is not looked at.
+    platform.browserLauncher.open(donatePageAddress);
+    platform.fileSystem.rename(pendingMarker, doneMarker);
+}
+
+} // namespace paperloom

@@ -1,0 +1,66 @@
+// The portable half of SystemFileSystem: listing, making a directory and
+// testing for an entry through std::filesystem. Renaming is each system's own
+// (FileSystemPosix.cpp, FileSystemWindows.cpp).
+
+#include "platform/system/FileSystem.h"
+
+#include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
+
+#include <system_error>
+
+namespace paperloom::system {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + utf8Path(path) + "'";
+}
+
+std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
+    const std::filesystem::path parent = directory.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+} // namespace
+
+std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::path& directory) const {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(directory, error);
+    std::vector<std::string> names;
+    while (!error && entry != std::filesystem::directory_iterator()) {
+        names.push_back(utf8Path(entry->path().filename()));
+        entry.increment(error);
+    }
+    if (error) {
+        throw Failure("cannot list the folder " + quoted(directory) + ": " + error.message() +
+                      "; check that it exists and can be read");
+    }
+    return names;
+}
+
+void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) const {
+    std::error_code error;
+    const bool made = std::filesystem::create_directory(directory, error);
+    if (error) {
+        throw Failure("cannot make the folder " + quoted(directory) + ": " + error.message() +
+                      "; check that the folder " + quoted(parentForMessage(directory)) +
+                      " exists and can be written to");
+    }
+    // create_directory reports an existing directory by returning false, not as an error.
+    if (!made) {
+        throw Failure("cannot make the folder " + quoted(directory) +
+                      ": an entry of that name already exists; remove or rename it and try again");
+    }
+}
+
+bool SystemFileSystem::exists(const std::filesystem::path& path) const {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw Failure("cannot look for " + quoted(path) + ": " + error.message());
+    }
+    return std::filesystem::exists(status);
+}
+
+} // namespace paperloom::system

@@ -1,0 +1,24 @@
+// SystemFileSystem::rename on POSIX systems: rename(2), which replaces an
+// existing target.
+
+#include "platform/system/FileSystem.h"
+
+#include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace paperloom::system {
+
+void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const std::string reason = std::generic_category().message(errno);
+        throw Failure("cannot rename '" + utf8Path(from) + "' to '" + utf8Path(to) + "': " + reason +
+                      "; check that the first exists, that the folder can be written to and that "
+                      "nothing of the second name is in the way");
+    }
+}
+
+} // namespace paperloom::system
