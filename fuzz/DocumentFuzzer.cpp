@@ -1,0 +1,81 @@
+// Fuzzes the .docx component through its main part: the fuzzed bytes become
+// word/document.xml of a fixed valid package, which is opened, filled the way
+// the template filler fills it (tags replaced, runs appended, a picture
+// placed) and saved. A saved document must open again and read back the text
+// that was written into it; anything else than a Failure is a bug.
+
+#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzScratch.h"
+#include "platform/Failure.h"
+#include "platform/ooxml/WordDocument.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using paperloom::ooxml::WordDocument;
+
+struct Environment {
+    paperloom::fixtures::FuzzScratch scratch;
+    std::filesystem::path picture = scratch.path() / "picture.png";
+    Environment() { paperloom::test::writeFile(picture, paperloom::fixtures::tinyPng()); }
+};
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void fillAndCheck(const Environment& environment, const std::filesystem::path& input) {
+    WordDocument document = WordDocument::open(input);
+    const std::size_t paragraphs = std::min<std::size_t>(document.paragraphCount(), 64);
+    std::vector<std::vector<std::string>> expected(paragraphs);
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+        const std::size_t runs = std::min<std::size_t>(document.runCount(p), 64);
+        for (std::size_t r = 0; r < runs; ++r) {
+            document.replaceInRun(p, r, "{{image}}", "");
+            document.replaceInRun(p, r, "Name", " Jane & <Doe>\t\"O'Neil\"\r\nGrüße ");
+            document.replaceInRun(p, r, "e", "");
+            expected[p].push_back(document.runText(p, r));
+        }
+    }
+    if (paragraphs > 0) {
+        std::size_t run = document.appendRun(0);
+        document.placePicture(0, run, environment.picture);
+        document.setRunText(0, document.appendRun(paragraphs - 1), "\tend\n");
+    }
+    const std::filesystem::path output = environment.scratch.fresh("output.docx");
+    document.save(output);
+
+    WordDocument saved = WordDocument::open(output);
+    require(saved.paragraphCount() == document.paragraphCount(), "paragraph count survives a save");
+    for (std::size_t p = 0; p < paragraphs; ++p)
+        for (std::size_t r = 0; r < expected[p].size(); ++r)
+            require(saved.runText(p, r) == expected[p][r], "written text reads back");
+    if (paragraphs > 0)
+        require(saved.runText(paragraphs - 1, saved.runCount(paragraphs - 1) - 1) == "\tend\n",
+                "appended text reads back");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Environment environment;
+    const std::filesystem::path input = environment.scratch.fresh("input.docx");
+    paperloom::test::writePackage(
+        input, paperloom::fixtures::wordPackage(std::string(reinterpret_cast<const char*>(data), size)));
+    try {
+        fillAndCheck(environment, input);
+    } catch (const paperloom::Failure&) {
+        // A clear refusal is the expected outcome for most inputs.
+    }
+    return 0;
+}

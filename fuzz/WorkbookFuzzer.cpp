@@ -1,0 +1,44 @@
+// Fuzzes the .xlsx reader through its first worksheet: the fuzzed bytes become
+// xl/worksheets/sheet1.xml of a fixed workbook with shared strings and date
+// styles, read in memory; every value it delivers is put in its text form.
+// Anything else than a Failure is a bug.
+
+#include "fuzz/FuzzFixtures.h"
+#include "generation/TextForm.h"
+#include "platform/Failure.h"
+#include "platform/ooxml/Workbook.h"
+#include "platform/ooxml/ZipPackage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void readAndCheck(std::string sheet) {
+    using namespace paperloom;
+    const ooxml::ZipPackage package = ooxml::ZipPackage::fromBytes(
+        test::zipParts(fixtures::workbookPackage(std::move(sheet))), "fuzz.xlsx");
+    const ooxml::Worksheet worksheet = ooxml::readFirstWorksheet(package);
+    for (const ooxml::CellValue& value : worksheet.header) (void)textForm(value);
+    for (const ooxml::SheetRow& row : worksheet.rows) {
+        if (row.values.size() != worksheet.header.size()) {
+            std::fprintf(stderr, "row %u has %zu values for %zu columns\n", row.rowNumber,
+                         row.values.size(), worksheet.header.size());
+            std::abort();
+        }
+        for (const ooxml::CellValue& value : row.values) (void)textForm(value);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        readAndCheck(std::string(reinterpret_cast<const char*>(data), size));
+    } catch (const paperloom::Failure&) {
+    }
+    return 0;
+}
