@@ -1,0 +1,442 @@
+#include "platform/ooxml/Picture.h"
+
+#include "platform/Failure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+
+// Each format's reader takes what it needs from the file's header: the pixel
+// size and, where the format has one, the resolution the picture states.
+// Every read is bounds-checked; nothing follows an offset more than once.
+
+namespace paperloom::ooxml {
+
+namespace {
+
+constexpr std::int64_t emuPerInch = 914400;
+constexpr std::int64_t emuPerCentimetre = 360000;
+constexpr std::int64_t emuPerMetre = 36000000;
+constexpr std::int64_t defaultDotsPerInch = 96;
+// The largest extent a drawing may have (ST_PositiveCoordinate).
+constexpr long double largestExtentEmu = 27273042316900.0L;
+
+constexpr std::string_view acceptedFormats = "PNG, JPEG, GIF, BMP or TIFF";
+
+// Reads integers of either byte order from a byte range. A read that does not
+// fit returns 0 and marks the reader, so a format's reader can check once,
+// after reading a header, whether the file held all of it.
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view bytes, bool bigEndian = true)
+        : bytes_(bytes), bigEndian_(bigEndian) {}
+
+    void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
+    [[nodiscard]] std::size_t size() const { return bytes_.size(); }
+    [[nodiscard]] bool ranPastEnd() const { return ranPastEnd_; }
+
+    [[nodiscard]] bool has(std::size_t offset, std::size_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
+
+    std::uint32_t u8(std::size_t offset) { return unsignedAt(offset, 1); }
+    std::uint32_t u16(std::size_t offset) { return unsignedAt(offset, 2); }
+    std::uint32_t u32(std::size_t offset) { return unsignedAt(offset, 4); }
+
+    std::string_view slice(std::size_t offset, std::size_t count) {
+        if (!has(offset, count)) {
+            ranPastEnd_ = true;
+            return {};
+        }
+        return bytes_.substr(offset, count);
+    }
+
+private:
+    std::uint32_t unsignedAt(std::size_t offset, std::size_t width) {
+        if (!has(offset, width)) {
+            ranPastEnd_ = true;
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::size_t index = bigEndian_ ? offset + i : offset + width - 1 - i;
+            value = (value << 8) | static_cast<unsigned char>(bytes_[index]);
+        }
+        return value;
+    }
+
+    std::string_view bytes_;
+    bool bigEndian_;
+    bool ranPastEnd_ = false;
+};
+
+// Pixels per unit length as a fraction; unstated when either part is zero.
+struct Resolution {
+    std::uint64_t pixels = 0;
+    std::uint64_t perUnits = 1;
+    std::int64_t emuPerUnit = emuPerInch;
+
+    [[nodiscard]] bool stated() const { return pixels != 0 && perUnits != 0; }
+};
+
+// What a format's reader found.
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Resolution x;
+    Resolution y;
+};
+
+struct Format {
+    std::string_view name;  // as the user knows it, for messages
+    std::string_view extension;
+    std::string_view contentType;
+};
+
+constexpr Format png{"PNG", "png", "image/png"};
+constexpr Format jpeg{"JPEG", "jpeg", "image/jpeg"};
+constexpr Format gif{"GIF", "gif", "image/gif"};
+constexpr Format bmp{"BMP", "bmp", "image/bmp"};
+constexpr Format tiff{"TIFF", "tiff", "image/tiff"};
+
+std::string quoted(std::string_view displayName) {
+    return "picture '" + std::string(displayName) + "'";
+}
+
+[[noreturn]] void refuseDamaged(std::string_view displayName, const Format& format,
+                                std::string_view problem) {
+    throw Failure(quoted(displayName) + " is a truncated or damaged " + std::string(format.name) +
+                  " file (" + std::string(problem) +
+                  "); save the picture again or choose another one");
+}
+
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// The bytes at offset, as many of count as there are.
+std::string_view bytesAt(std::string_view bytes, std::size_t offset, std::size_t count) {
+    return offset <= bytes.size() ? bytes.substr(offset, count) : std::string_view();
+}
+
+// ---- PNG: the IHDR chunk gives the size, pHYs the resolution. The chunks are
+// walked to IEND, which finds a file cut short anywhere.
+
+// A chunk type for a message: four ASCII letters, or a damaged one.
+std::string chunkName(std::string_view type) {
+    const bool letters = type.size() == 4 && std::all_of(type.begin(), type.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    return letters ? std::string(type) : std::string("last");
+}
+
+Header readPng(std::string_view bytes, std::string_view displayName) {
+    ByteReader reader(bytes);
+    constexpr std::size_t signatureSize = 8;
+    if (reader.u32(signatureSize) != 13 || reader.slice(signatureSize + 4, 4) != "IHDR" ||
+        !reader.has(signatureSize + 8, 13 + 4)) {
+        refuseDamaged(displayName, png, "its IHDR header is missing or cut short");
+    }
+    Header header;
+    header.width = reader.u32(signatureSize + 8);
+    header.height = reader.u32(signatureSize + 12);
+
+    bool imageData = false;
+    std::size_t offset = signatureSize;
+    for (;;) {
+        if (!reader.has(offset, 8)) refuseDamaged(displayName, png, "it ends before its IEND chunk");
+        const std::size_t length = reader.u32(offset);
+        const std::string_view type = reader.slice(offset + 4, 4);
+        if (!reader.has(offset + 8, length) || !reader.has(offset + 8 + length, 4)) {
+            refuseDamaged(displayName, png, "it ends inside its " + chunkName(type) + " chunk");
+        }
+        const std::size_t data = offset + 8;
+        if (type == "IEND") break;
+        if (type == "IDAT") imageData = true;
+        if (type == "pHYs" && length >= 9 && reader.u8(data + 8) == 1) {
+            header.x = {reader.u32(data), 1, emuPerMetre};
+            header.y = {reader.u32(data + 4), 1, emuPerMetre};
+        }
+        offset = data + length + 4;
+    }
+    if (!imageData) refuseDamaged(displayName, png, "it holds no image data");
+    return header;
+}
+
+// ---- TIFF: the first image file directory gives the size and resolution. The
+// same structure carries a JPEG's EXIF resolution.
+
+struct TiffFields {
+    std::optional<std::uint32_t> width;
+    std::optional<std::uint32_t> height;
+    Resolution x;
+    Resolution y;
+    bool intact = false;  // the header and the whole first directory were readable
+};
+
+// Reads only the first directory: later ones are other pages or thumbnails,
+// and their offsets may point anywhere, including back at themselves.
+TiffFields readFirstDirectory(std::string_view bytes) {
+    ByteReader reader(bytes);
+    TiffFields fields;
+    if (startsWith(bytes, "II")) {
+        reader.setBigEndian(false);
+    } else if (!startsWith(bytes, "MM")) {
+        return fields;
+    }
+    if (reader.u16(2) != 42) return fields;
+    const std::size_t directory = reader.u32(4);
+    const std::size_t entryCount = reader.u16(directory);
+    if (reader.ranPastEnd() || !reader.has(directory + 2, entryCount * 12)) return fields;
+
+    constexpr std::uint32_t typeShort = 3;
+    constexpr std::uint32_t typeLong = 4;
+    constexpr std::uint32_t typeRational = 5;
+    std::uint32_t unit = 2;  // inches, when the directory says nothing
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> xRatio;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> yRatio;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const std::size_t entry = directory + 2 + i * 12;
+        const std::uint32_t tag = reader.u16(entry);
+        const std::uint32_t type = reader.u16(entry + 2);
+        if (reader.u32(entry + 4) == 0) continue;  // no values
+        const auto integer = [&]() -> std::optional<std::uint32_t> {
+            if (type == typeShort) return reader.u16(entry + 8);
+            if (type == typeLong) return reader.u32(entry + 8);
+            return std::nullopt;
+        };
+        const auto ratio = [&]() -> std::optional<std::pair<std::uint32_t, std::uint32_t>> {
+            if (type != typeRational) return std::nullopt;
+            const std::size_t value = reader.u32(entry + 8);
+            return std::pair{reader.u32(value), reader.u32(value + 4)};
+        };
+        switch (tag) {
+        case 256: fields.width = integer(); break;
+        case 257: fields.height = integer(); break;
+        case 282: xRatio = ratio(); break;
+        case 283: yRatio = ratio(); break;
+        case 296: unit = integer().value_or(2); break;
+        default: break;
+        }
+    }
+    // Unit 1 means the ratios give an aspect only, no physical size.
+    const std::int64_t emuPerUnit =
+        unit == 2 ? emuPerInch : unit == 3 ? emuPerCentimetre : std::int64_t{0};
+    if (emuPerUnit != 0) {
+        if (xRatio) fields.x = {xRatio->first, xRatio->second, emuPerUnit};
+        if (yRatio) fields.y = {yRatio->first, yRatio->second, emuPerUnit};
+    }
+    fields.intact = !reader.ranPastEnd();
+    return fields;
+}
+
+Header readTiff(std::string_view bytes, std::string_view displayName) {
+    const TiffFields fields = readFirstDirectory(bytes);
+    if (!fields.intact) {
+        refuseDamaged(displayName, tiff, "its first image directory is missing or cut short");
+    }
+    if (!fields.width || !fields.height) {
+        refuseDamaged(displayName, tiff, "it states no image width and length");
+    }
+    return {*fields.width, *fields.height, fields.x, fields.y};
+}
+
+// ---- JPEG: the segments before the first scan hold the frame header (SOFn)
+// with the pixel size, and the JFIF (APP0) or EXIF (APP1) resolution.
+
+bool isFrameHeader(std::uint32_t marker) {
+    // SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool standsAlone(std::uint32_t marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);  // TEM, RSTn, SOI
+}
+
+Header readJpeg(std::string_view bytes, std::string_view displayName) {
+    ByteReader reader(bytes);
+    std::optional<Header> frame;
+    Header jfif;
+    Header exif;
+    std::size_t offset = 2;  // past SOI
+    while (!frame) {
+        if (!reader.has(offset, 2)) {
+            refuseDamaged(displayName, jpeg, "it ends before its frame header");
+        }
+        if (reader.u8(offset) != 0xFF) {
+            refuseDamaged(displayName, jpeg,
+                          "no segment marker at byte " + std::to_string(offset));
+        }
+        while (reader.has(offset, 1) && reader.u8(offset) == 0xFF) ++offset;  // fill bytes
+        if (!reader.has(offset, 1)) {
+            refuseDamaged(displayName, jpeg, "it ends before its frame header");
+        }
+        const std::uint32_t marker = reader.u8(offset++);
+        if (standsAlone(marker)) continue;
+        if (marker == 0xD9 || marker == 0xDA || marker == 0x00) {
+            refuseDamaged(displayName, jpeg, "it has no frame header before its image data");
+        }
+        const std::size_t length = reader.u16(offset);
+        if (length < 2 || !reader.has(offset, length)) {
+            refuseDamaged(displayName, jpeg, "a segment is cut short");
+        }
+        const std::string_view segment = reader.slice(offset + 2, length - 2);
+        ByteReader fields(segment);
+        if (isFrameHeader(marker)) {
+            if (segment.size() < 6) refuseDamaged(displayName, jpeg, "its frame header is cut short");
+            frame = Header{fields.u16(3), fields.u16(1), {}, {}};
+        } else if (marker == 0xE0 && startsWith(segment, std::string_view("JFIF\0", 5)) &&
+                   segment.size() >= 12) {
+            const std::uint32_t units = fields.u8(7);
+            const std::int64_t emuPerUnit = units == 1   ? emuPerInch
+                                            : units == 2 ? emuPerCentimetre
+                                                         : std::int64_t{0};
+            if (emuPerUnit != 0) {
+                jfif.x = {fields.u16(8), 1, emuPerUnit};
+                jfif.y = {fields.u16(10), 1, emuPerUnit};
+            }
+        } else if (marker == 0xE1 && startsWith(segment, std::string_view("Exif\0\0", 6))) {
+            const TiffFields tags = readFirstDirectory(segment.substr(6));
+            if (tags.intact) {  // a damaged EXIF block costs only its resolution
+                exif.x = tags.x;
+                exif.y = tags.y;
+            }
+        }
+        offset += length;
+    }
+    const bool jfifStated = jfif.x.stated() || jfif.y.stated();
+    frame->x = jfifStated ? jfif.x : exif.x;
+    frame->y = jfifStated ? jfif.y : exif.y;
+    return *frame;
+}
+
+// ---- GIF: the logical screen size; GIF states no resolution.
+
+Header readGif(std::string_view bytes, std::string_view displayName) {
+    ByteReader reader(bytes, false);
+    if (!reader.has(0, 13)) refuseDamaged(displayName, gif, "its screen descriptor is cut short");
+    return {reader.u16(6), reader.u16(8), {}, {}};
+}
+
+// ---- BMP: the info header after the 14-byte file header; the old 12-byte
+// core header has 16-bit sizes and no resolution.
+
+Header readBmp(std::string_view bytes, std::string_view displayName) {
+    ByteReader reader(bytes, false);
+    constexpr std::size_t info = 14;
+    const std::uint32_t infoSize = reader.u32(info);
+    if (reader.ranPastEnd() || infoSize < 12 || !reader.has(info, std::min<std::size_t>(infoSize, 40))) {
+        refuseDamaged(displayName, bmp, "its bitmap header is missing or cut short");
+    }
+    if (infoSize < 16) return {reader.u16(info + 4), reader.u16(info + 6), {}, {}};
+
+    const auto asSigned = [](std::uint32_t value) {
+        return value <= 0x7FFFFFFFu ? std::int64_t{value} : std::int64_t{value} - 0x100000000;
+    };
+    const std::int64_t width = asSigned(reader.u32(info + 4));
+    const std::int64_t height = asSigned(reader.u32(info + 8));  // negative: rows run top-down
+    if (width < 0) refuseDamaged(displayName, bmp, "its width is negative");
+    Header header{static_cast<std::uint32_t>(width),
+                  static_cast<std::uint32_t>(height < 0 ? -height : height), {}, {}};
+    if (infoSize >= 40) {
+        const std::int64_t xPerMetre = asSigned(reader.u32(info + 24));
+        const std::int64_t yPerMetre = asSigned(reader.u32(info + 28));
+        if (xPerMetre > 0) header.x = {static_cast<std::uint64_t>(xPerMetre), 1, emuPerMetre};
+        if (yPerMetre > 0) header.y = {static_cast<std::uint64_t>(yPerMetre), 1, emuPerMetre};
+    }
+    return header;
+}
+
+// ---- Recognition by content.
+
+struct Reader {
+    std::string_view signature;
+    const Format* format;
+    Header (*read)(std::string_view bytes, std::string_view displayName);
+};
+
+const std::array<Reader, 7> readers{{
+    {"\x89PNG\r\n\x1a\n", &png, readPng},
+    {"\xFF\xD8\xFF", &jpeg, readJpeg},
+    {"GIF87a", &gif, readGif},
+    {"GIF89a", &gif, readGif},
+    {"BM", &bmp, readBmp},
+    {std::string_view("II*\0", 4), &tiff, readTiff},
+    {std::string_view("MM\0*", 4), &tiff, readTiff},
+}};
+
+// Formats users meet that cannot be placed, named in the refusal so the user
+// knows what they have.
+std::string_view knownOtherFormat(std::string_view bytes) {
+    if (startsWith(bytes, "RIFF") && bytesAt(bytes, 8, 4) == "WEBP") return "a WebP picture";
+    const std::string_view brand = bytesAt(bytes, 4, 8);
+    if (brand == "ftypheic" || brand == "ftypheix" || brand == "ftypmif1") return "a HEIC picture";
+    if (brand == "ftypavif") return "an AVIF picture";
+    if (startsWith(bytes, "%PDF")) return "a PDF document";
+    if (startsWith(bytes, "<svg") || startsWith(bytes, "<?xml")) return "an XML or SVG file";
+    if (startsWith(bytes, std::string_view("II+\0", 4)) ||
+        startsWith(bytes, std::string_view("MM\0+", 4))) {
+        return "a BigTIFF picture";
+    }
+    return {};
+}
+
+// Pixels over the picture's resolution, in EMU rounded to the nearest whole
+// one; at least 1, and never beyond what a drawing can hold.
+std::int64_t naturalEmu(std::uint32_t pixels, Resolution resolution, std::string_view displayName) {
+    const long double emu = static_cast<long double>(pixels) *
+                            static_cast<long double>(resolution.emuPerUnit) *
+                            static_cast<long double>(resolution.perUnits) /
+                            static_cast<long double>(resolution.pixels);
+    if (emu > largestExtentEmu) {
+        throw Failure(quoted(displayName) +
+                      " states so low a resolution that at its natural size it would not fit "
+                      "in a document; save it with a usual resolution or choose another picture");
+    }
+    return std::max<std::int64_t>(1, std::llround(emu));
+}
+
+} // namespace
+
+PictureInfo inspectPicture(std::string_view bytes, std::string_view displayName) {
+    if (bytes.empty()) {
+        throw Failure(quoted(displayName) + " is an empty file; choose a " +
+                      std::string(acceptedFormats) + " picture");
+    }
+    const auto reader = std::find_if(readers.begin(), readers.end(), [&](const Reader& candidate) {
+        return startsWith(bytes, candidate.signature);
+    });
+    if (reader == readers.end()) {
+        const std::string_view other = knownOtherFormat(bytes);
+        throw Failure(quoted(displayName) + " is " +
+                      (other.empty() ? std::string("not in a picture format that can be placed")
+                                     : std::string(other) + ", which cannot be placed") +
+                      "; the formats accepted are " + std::string(acceptedFormats) +
+                      ": save it in one of them or choose another picture");
+    }
+    Header header = reader->read(bytes, displayName);
+    const Format& format = *reader->format;
+    if (header.width == 0 || header.height == 0) {
+        throw Failure(quoted(displayName) + " is a " + std::string(format.name) + " picture of " +
+                      std::to_string(header.width) + " x " + std::to_string(header.height) +
+                      " pixels, which has nothing to show; choose another picture");
+    }
+
+    // One stated axis serves for both; a picture that states none is at 96 dpi.
+    if (!header.x.stated()) header.x = header.y;
+    if (!header.y.stated()) header.y = header.x;
+    if (!header.x.stated()) header.x = header.y = {defaultDotsPerInch, 1, emuPerInch};
+
+    PictureInfo info;
+    info.extension = format.extension;
+    info.contentType = format.contentType;
+    info.widthPixels = header.width;
+    info.heightPixels = header.height;
+    info.widthEmu = naturalEmu(header.width, header.x, displayName);
+    info.heightEmu = naturalEmu(header.height, header.y, displayName);
+    return info;
+}
+
+} // namespace paperloom::ooxml
