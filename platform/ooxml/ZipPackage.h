@@ -47,6 +47,10 @@ public:
     // read(find(name)), failing with a message naming the part when it is absent.
     std::string read(std::string_view name) const;
 
+    // The package's zip bytes as they were read, for the package writer,
+    // which copies untouched entries from them raw.
+    std::string_view bytes() const;
+
     struct Impl;
     // For the package writer: the underlying archive, to copy entries raw.
     Impl& impl() const;

@@ -1,0 +1,214 @@
+#include "platform/ooxml/ZipPackage.h"
+
+#include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unordered_set>
+
+namespace paperloom::ooxml {
+
+namespace {
+
+struct ArchiveDiscarder {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+struct SourceFreer {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+// Owns a zip_error_t for the duration of one libzip call.
+class ZipError {
+public:
+    ZipError() { zip_error_init(&error_); }
+    ZipError(const ZipError&) = delete;
+    ZipError& operator=(const ZipError&) = delete;
+    ~ZipError() { zip_error_fini(&error_); }
+    zip_error_t* get() { return &error_; }
+    int code() { return zip_error_code_zip(&error_); }
+    std::string message() { return zip_error_strerror(&error_); }
+
+private:
+    zip_error_t error_;
+};
+
+constexpr std::size_t firstReadBuffer = 16u << 20;
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string describeSize(std::uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool isOleCompoundFile(std::string_view bytes) {
+    static constexpr unsigned char magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return bytes.size() >= sizeof magic && std::memcmp(bytes.data(), magic, sizeof magic) == 0;
+}
+
+} // namespace
+
+struct ZipPackage::Impl {
+    std::string bytes;
+    std::string displayName;
+    ZipLimits limits;
+    std::unique_ptr<zip_t, ArchiveDiscarder> archive;
+    std::vector<std::string> names;
+    std::uint64_t inflatedSoFar = 0; // bytes handed out by read(), against limits.maxPackageSize
+};
+
+ZipPackage::ZipPackage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+ZipPackage::~ZipPackage() = default;
+
+ZipPackage ZipPackage::open(const std::filesystem::path& path, ZipLimits limits) {
+    const std::string name = system::utf8Path(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const std::error_code error(errno, std::generic_category());
+        throw Failure("cannot open " + inQuotes(name) + " (" + error.message() +
+                      "); check that the file exists and is readable");
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Failure("cannot read " + inQuotes(name) + "; check that the file is readable");
+    return fromBytes(std::move(bytes), name, limits);
+}
+
+ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, ZipLimits limits) {
+    const std::string who = inQuotes(displayName);
+    if (bytes.empty())
+        throw Failure(who + " is not a zip package: the file is empty; save the document again from "
+                            "its Office program");
+    if (isOleCompoundFile(bytes))
+        throw Failure(who + " is encrypted or an old binary .doc/.xls file, not an Office Open XML "
+                            "package; remove its password or save it as .docx/.xlsx and try again");
+
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    impl->displayName = std::move(displayName);
+    impl->limits = limits;
+
+    // The buffer source reads impl->bytes in place; the archive takes it over once opened.
+    ZipError error;
+    std::unique_ptr<zip_source_t, SourceFreer> source(
+        zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, error.get()));
+    if (!source) throw Failure(who + " cannot be opened (" + error.message() + ")");
+    impl->archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, error.get()));
+    if (!impl->archive) {
+        std::string reason = error.code() == ZIP_ER_NOZIP || error.code() == ZIP_ER_INCONS
+                                 ? "it is truncated, damaged or not an Office file"
+                                 : error.message();
+        throw Failure(who + " is not a zip package (" + reason +
+                      "); save the document again from its Office program");
+    }
+    source.release();
+
+    const zip_int64_t count = zip_get_num_entries(impl->archive.get(), 0);
+    impl->names.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* entry = zip_get_name(impl->archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!entry)
+            throw Failure(who + " is damaged: entry " + std::to_string(i) + " has no readable name (" +
+                          zip_strerror(impl->archive.get()) + ")");
+        impl->names.emplace_back(entry);
+    }
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& entry : impl->names) {
+        if (!seen.insert(entry).second)
+            throw Failure(who + " is damaged: it holds two entries named " + inQuotes(entry) +
+                          "; save the document again from its Office program");
+    }
+    return ZipPackage(std::move(impl));
+}
+
+const std::string& ZipPackage::displayName() const { return impl_->displayName; }
+
+const std::vector<std::string>& ZipPackage::entryNames() const { return impl_->names; }
+
+std::optional<std::size_t> ZipPackage::find(std::string_view name) const {
+    const auto& names = impl_->names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return i;
+    const auto sameIgnoringCase = [name](const std::string& candidate) {
+        return std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(), [](char a, char b) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(a) == lower(b);
+        });
+    };
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i])) return i;
+    return std::nullopt;
+}
+
+std::string ZipPackage::read(std::size_t index) const {
+    Impl& p = *impl_;
+    const std::string who = inQuotes(p.displayName);
+    if (index >= p.names.size())
+        throw Failure(who + ": there is no entry number " + std::to_string(index));
+    const std::string part = inQuotes(p.names[index]);
+    const auto entry = static_cast<zip_uint64_t>(index);
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    std::uint64_t claimed = 0;
+    if (zip_stat_index(p.archive.get(), entry, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) claimed = stat.size;
+
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(p.archive.get(), entry, 0));
+    if (!file)
+        throw Failure(who + ": part " + part + " cannot be read (" + zip_strerror(p.archive.get()) +
+                      "); the file is damaged or protected, save it again from its Office program");
+
+    // Inflate in pieces into a buffer that grows only as data actually arrives,
+    // so neither a lying header nor a zip bomb gets past the limits.
+    const std::uint64_t entryLimit = p.limits.maxEntrySize;
+    const std::uint64_t initial = std::min<std::uint64_t>({claimed + 1, entryLimit + 1, firstReadBuffer});
+    std::string out(static_cast<std::size_t>(std::max<std::uint64_t>(initial, 4096)), '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.size())
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * out.size(), entryLimit + 1)));
+        const zip_int64_t got = zip_fread(file.get(), out.data() + used, out.size() - used);
+        if (got < 0)
+            throw Failure(who + ": part " + part + " cannot be read (" + zip_file_strerror(file.get()) +
+                          "); the file is damaged, save it again from its Office program");
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+        if (used > entryLimit)
+            throw Failure(who + ": part " + part + " inflates to more than " + describeSize(entryLimit) +
+                          ", far beyond any real document; the file is damaged or hostile");
+        if (p.inflatedSoFar + used > p.limits.maxPackageSize)
+            throw Failure(who + " inflates to more than " + describeSize(p.limits.maxPackageSize) +
+                          " (reading part " + part + "), far beyond any real document; the file is "
+                          "damaged or hostile");
+    }
+    out.resize(used);
+    p.inflatedSoFar += used;
+    return out;
+}
+
+std::string ZipPackage::read(std::string_view name) const {
+    const std::optional<std::size_t> index = find(name);
+    if (!index)
+        throw Failure(inQuotes(impl_->displayName) + " has no part " + inQuotes(name) +
+                      "; the file is damaged or not the kind of Office file expected");
+    return read(*index);
+}
+
+std::string_view ZipPackage::bytes() const { return impl_->bytes; }
+
+ZipPackage::Impl& ZipPackage::impl() const { return *impl_; }
+
+} // namespace paperloom::ooxml
