@@ -42,15 +42,16 @@ std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::
 void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) const {
     std::error_code error;
     const bool made = std::filesystem::create_directory(directory, error);
+    // An existing directory comes back as false without an error, an existing
+    // file as the error "file exists"; both are the same refusal.
+    if (!made && (!error || error == std::errc::file_exists)) {
+        throw Failure("cannot make the folder " + quoted(directory) +
+                      ": an entry of that name already exists; remove or rename it and try again");
+    }
     if (error) {
         throw Failure("cannot make the folder " + quoted(directory) + ": " + error.message() +
                       "; check that the folder " + quoted(parentForMessage(directory)) +
                       " exists and can be written to");
-    }
-    // create_directory reports an existing directory by returning false, not as an error.
-    if (!made) {
-        throw Failure("cannot make the folder " + quoted(directory) +
-                      ": an entry of that name already exists; remove or rename it and try again");
     }
 }
 
