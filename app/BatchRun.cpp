@@ -3,8 +3,8 @@
 #include "donation/DonatePage.h"
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
-#include "generation/Utf8Text.h"
 #include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
 #include "platform/ooxml/WordDocument.h"
 
 #include <cstdio>
@@ -23,7 +23,7 @@ void main(Platform& platform) {
         throw Failure(std::string("The template choice (\"") + templateDialogTitle +
                       "\") was cancelled; nothing was written. Run Paperloom again and choose a .docx template.");
     }
-    const std::string wordDocumentFilePath = utf8FromPath(*chosen);
+    const std::string wordDocumentFilePath = system::utf8Path(*chosen);
     const std::string wordFile = getFileName(wordDocumentFilePath);
 
     // Opened once before anything else, so a template that is not a readable
@@ -55,7 +55,7 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
                   now.year % 100, now.hour, now.minute, now.second);
     const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
-    const std::filesystem::path folderPath = pathFromUtf8(folder);
+    const std::filesystem::path folderPath = system::pathFromUtf8(folder);
     if (platform.fileSystem.exists(folderPath)) {
         throw Failure("The result folder \"" + folder +
                       "\" already exists: a run on a template of the same name started within the same "

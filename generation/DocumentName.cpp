@@ -2,6 +2,7 @@
 
 #include "generation/Utf8Text.h"
 #include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
 
 #include <string_view>
 #include <type_traits>
@@ -71,8 +72,8 @@ std::string documentNameStem(const std::vector<std::string>& tags, const RowReco
 
 std::filesystem::path freeDocumentPath(const system::FileSystem& fileSystem, const std::string& resultFolder,
                                        const std::string& firstValue, const std::string& wordFile) {
-    const std::filesystem::path folder = pathFromUtf8(resultFolder);
-    std::filesystem::path candidate = folder / pathFromUtf8(firstValue + " - " + wordFile);
+    const std::filesystem::path folder = system::pathFromUtf8(resultFolder);
+    std::filesystem::path candidate = folder / system::pathFromUtf8(firstValue + " - " + wordFile);
     if (!fileSystem.exists(candidate)) return candidate;
 
     const std::size_t dot = wordFile.rfind('.');
@@ -80,7 +81,7 @@ std::filesystem::path freeDocumentPath(const system::FileSystem& fileSystem, con
     const std::string stem = hasExtension ? wordFile.substr(0, dot) : wordFile;
     const std::string extension = hasExtension ? wordFile.substr(dot) : std::string();
     for (std::size_t number = 2;; ++number) {
-        candidate = folder / pathFromUtf8(firstValue + " - " + stem + " (" + std::to_string(number) + ")" + extension);
+        candidate = folder / system::pathFromUtf8(firstValue + " - " + stem + " (" + std::to_string(number) + ")" + extension);
         if (!fileSystem.exists(candidate)) return candidate;
     }
 }

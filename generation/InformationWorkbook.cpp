@@ -3,6 +3,7 @@
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
 #include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
 #include "platform/ooxml/Workbook.h"
 
 #include <filesystem>
@@ -17,7 +18,7 @@ Table getExcelFile() {
     if (!std::filesystem::exists(workbookPath, ignored)) {
         throw Failure(std::string("The information workbook \"") + informationWorkbookName +
                       "\" is not in the working directory (" +
-                      utf8FromPath(std::filesystem::current_path(ignored)) +
+                      system::utf8Path(std::filesystem::current_path(ignored)) +
                       "). Keep it there, beside the program, under exactly this name.");
     }
     ooxml::Worksheet sheet = ooxml::readFirstWorksheet(workbookPath);

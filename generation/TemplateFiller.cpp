@@ -4,6 +4,7 @@
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
 #include "platform/Failure.h"
+#include "platform/system/Utf8Path.h"
 
 #include <optional>
 
@@ -59,10 +60,10 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                                       "Paperloom again and choose a picture file, or remove {{image}} from "
                                       "the template.");
                     }
-                    image = utf8FromPath(*chosen);
+                    image = system::utf8Path(*chosen);
                 }
                 const std::size_t pictureRun = document.appendRun(paragraph);
-                document.placePicture(paragraph, pictureRun, pathFromUtf8(image));
+                document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
             }
             for (const Replacement& replacement : replacements) {
                 if (replacement.badCharacter) {

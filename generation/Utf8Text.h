@@ -1,11 +1,9 @@
 #pragma once
 
 // Small UTF-8 text rules the filler and the workbook step share: trimming
-// Unicode white space, finding characters XML 1.0 cannot hold, and turning
-// UTF-8 text into a path and back.
+// Unicode white space and finding characters XML 1.0 cannot hold.
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +26,5 @@ std::optional<BadCharacter> findXmlInvalidCharacter(std::string_view text);
 
 // "U+0007" style name of a code point, or "an invalid UTF-8 byte".
 std::string describeCharacter(const BadCharacter& character);
-
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string utf8FromPath(const std::filesystem::path& path);
 
 } // namespace paperloom

@@ -1,0 +1,224 @@
+// Whole batch runs in a temporary working directory: the result folder, one
+// document per row, the picture dialog, the end-of-run prompt, and what each
+// failure leaves on disk.
+
+#include "app/BatchRun.h"
+#include "generation/InformationWorkbook.h"
+#include "generation/TemplateFiller.h"
+#include "platform/Failure.h"
+#include "platform/ooxml/WordDocument.h"
+#include "tests/GenerationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace paperloom {
+namespace {
+
+using ooxml::WordDocument;
+using test::empty;
+using test::number;
+using test::paragraph;
+using test::text;
+
+class BatchRun : public ::testing::Test {
+protected:
+    test::Stage stage;
+
+    void SetUp() override {
+        std::filesystem::create_directory(stage.path("Result"));
+        test::writeFile(stage.path("Donate Now.url"), "[InternetShortcut]\nURL=https://example.invalid/\n");
+        test::writeFile(stage.path("picture.png"), test::pngBytes());
+    }
+
+    void writeTemplate(const std::string& bodyXml) {
+        test::writePackage(stage.path("Offer.docx"), test::docxParts(bodyXml));
+    }
+    void writeWorkbook(const std::vector<std::vector<test::Cell>>& rows) {
+        test::writePackage(stage.path(informationWorkbookName), test::xlsxParts(rows));
+    }
+    void answerTemplate() { stage.dialog.answers.push_back(stage.path("Offer.docx")); }
+
+    std::string folder() const { return test::fixedFolderFor("Offer.docx"); }
+    bool promptRan() const {
+        return !stage.browser.addresses.empty() && std::filesystem::exists(stage.path("Support Us.url"));
+    }
+    bool promptUntouched() const {
+        return stage.browser.addresses.empty() && std::filesystem::exists(stage.path("Donate Now.url"));
+    }
+
+    // Runs the batch expecting a failure whose message holds every part.
+    void expectFailure(const std::vector<std::string>& parts) {
+        try {
+            paperloom::main(stage.platform);
+            ADD_FAILURE() << "the run did not fail";
+        } catch (const Failure& failure) {
+            for (const std::string& part : parts)
+                EXPECT_NE(std::string(failure.what()).find(part), std::string::npos) << failure.what();
+        }
+    }
+};
+
+TEST_F(BatchRun, WritesOneDocumentPerRowAndAsksForThePictureOnce) {
+    writeTemplate(paragraph({"Dear Name, you owe Amount."}) + paragraph({"{{image}}"}));
+    writeWorkbook({{text("File"), text("\xC2\xA0 Name "), text("Amount")},
+                   {text("Jane"), text("Jane Doe"), number("12.5")},
+                   {text("Bob"), text("Bob Roe"), empty()},
+                   {text("Jane"), text("Jane Poe"), number("7")}});
+    answerTemplate();
+    stage.dialog.answers.push_back(stage.path("picture.png"));
+
+    paperloom::main(stage.platform);
+
+    EXPECT_EQ(stage.dialog.titles, (std::vector<std::string>{templateDialogTitle, imageDialogTitle}));
+    EXPECT_EQ(stage.list("Result"), std::vector<std::string>{"Offer.docx (Created at 05-03-21 (Time 14-07-09))"});
+    EXPECT_EQ(stage.list(folder()),
+              (std::vector<std::string>{"Bob - Offer.docx", "Jane - Offer (2).docx", "Jane - Offer.docx"}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"Jane - Offer.docx", "Dear Jane Doe, you owe 12.5."},
+        {"Bob - Offer.docx", "Dear Bob Roe, you owe ."},
+        {"Jane - Offer (2).docx", "Dear Jane Poe, you owe 7"},  // 7 or 7.0, as the reader types it
+    };
+    for (const auto& [name, start] : expected) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path saved = stage.path(folder()) / name;
+        WordDocument document = WordDocument::open(saved);
+        EXPECT_EQ(document.runText(0, 0).rfind(start, 0), 0u) << document.runText(0, 0);
+        EXPECT_EQ(test::countOf(test::readEntry(saved, "word/document.xml"), "<w:drawing>"), 1u);
+    }
+    EXPECT_TRUE(promptRan());
+}
+
+TEST_F(BatchRun, WithoutRowsMakesAnEmptyFolderAndStillEndsWithThePrompt) {
+    writeTemplate(paragraph({"{{image}} Name"}));
+    writeWorkbook({{text("Name")}});
+    answerTemplate();
+
+    paperloom::main(stage.platform);
+
+    EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{templateDialogTitle});
+    EXPECT_TRUE(std::filesystem::is_directory(stage.path(folder())));
+    EXPECT_TRUE(stage.list(folder()).empty());
+    EXPECT_TRUE(promptRan());
+}
+
+TEST_F(BatchRun, NeverAsksForAPictureWithoutTheMarker) {
+    writeTemplate(paragraph({"Name"}) + paragraph({"{{ima", "ge}}"}));
+    writeWorkbook({{text("Name")}, {text("A")}, {text("B")}});
+    answerTemplate();
+    paperloom::main(stage.platform);
+    EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{templateDialogTitle});
+    EXPECT_EQ(stage.list(folder()), (std::vector<std::string>{"A - Offer.docx", "B - Offer.docx"}));
+}
+
+// Failures before the result folder exists write nothing at all.
+TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
+    struct Case {
+        const char* what;
+        std::function<void(BatchRun&)> arrange;
+        std::vector<std::string> expectedInMessage;
+    };
+    const Case cases[] = {
+        {"template choice cancelled",
+         [](BatchRun& run) { run.stage.dialog.answers.push_back(std::nullopt); },
+         {"cancelled", templateDialogTitle}},
+        {"template is not a .docx",
+         [](BatchRun& run) {
+             test::writeFile(run.stage.path("Offer.docx"), "plain text");
+             std::filesystem::remove(run.stage.path(informationWorkbookName));  // never reached
+             run.answerTemplate();
+         },
+         {"Offer.docx"}},
+        {"template does not exist",
+         [](BatchRun& run) { run.stage.dialog.answers.push_back(run.stage.path("Missing.docx")); },
+         {"Missing.docx"}},
+        {"workbook missing",
+         [](BatchRun& run) {
+             std::filesystem::remove(run.stage.path(informationWorkbookName));
+             run.answerTemplate();
+         },
+         {informationWorkbookName, "working directory"}},
+        {"workbook unreadable",
+         [](BatchRun& run) {
+             test::writeFile(run.stage.path(informationWorkbookName), "not a zip");
+             run.answerTemplate();
+         },
+         {informationWorkbookName}},
+        {"Result folder missing",
+         [](BatchRun& run) {
+             std::filesystem::remove(run.stage.path("Result"));
+             run.answerTemplate();
+         },
+         {"Result", "folder", "missing"}},
+        {"result folder already made this second",
+         [](BatchRun& run) {
+             std::filesystem::create_directory(run.stage.path(run.folder()));
+             run.answerTemplate();
+         },
+         {"already exists", "wait a second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(stage.path("Result"));
+        std::filesystem::create_directory(stage.path("Result"));
+        writeTemplate(paragraph({"Name"}));
+        writeWorkbook({{text("Name")}, {text("Jane")}});
+        c.arrange(*this);
+
+        expectFailure(c.expectedInMessage);
+
+        if (std::filesystem::exists(stage.path(folder()))) EXPECT_TRUE(stage.list(folder()).empty());
+        if (std::filesystem::exists(stage.path("Result")))
+            EXPECT_LE(stage.list("Result").size(), 1u);  // at most the pre-existing folder
+        EXPECT_TRUE(promptUntouched());
+        EXPECT_TRUE(stage.dialog.answers.empty());
+    }
+}
+
+TEST_F(BatchRun, AFailingRowKeepsTheEarlierDocumentsAndSkipsThePrompt) {
+    writeTemplate(paragraph({"Name"}));
+    writeWorkbook({{text("Name")}, {text("Jane")}, {text("Bob")}, {number("3")}, {text("Ann")}});
+    answerTemplate();
+
+    expectFailure({"row 4", "column 'Name'", "text"});
+
+    EXPECT_EQ(stage.list(folder()), (std::vector<std::string>{"Bob - Offer.docx", "Jane - Offer.docx"}));
+    EXPECT_TRUE(promptUntouched());
+}
+
+TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {
+    test::Stage stage;
+    test::writePackage(stage.path(informationWorkbookName),
+                       test::xlsxParts({{text(" Name\t"), text("\xE2\x80\x83" "City\xC2\xA0"), text("Zip")},
+                                        {text("Jane"), text("Rome")},
+                                        {text("Bob")}}));
+    const Table table = getExcelFile();
+    EXPECT_EQ(table.tags, (std::vector<std::string>{"Name", "City", "Zip"}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[1].position, 1u);
+    EXPECT_EQ(table.rows[1].sheetRow, 3u);
+    ASSERT_EQ(table.rows[1].values.size(), 3u);
+    EXPECT_EQ(table.rows[1].value(1), ooxml::CellValue(std::string("Bob")));
+    EXPECT_EQ(table.rows[1].value(3), ooxml::CellValue(ooxml::Missing{}));
+}
+
+TEST(BatchRunNames, FolderNameAndFileName) {
+    test::Stage stage;
+    std::filesystem::create_directory(stage.path("Result"));
+    stage.clock.time = {2009, 12, 1, 0, 0, 5};
+    EXPECT_EQ(createFolder(stage.platform, "Offer.docx"), "Result/Offer.docx (Created at 01-12-09 (Time 00-00-05))");
+    EXPECT_TRUE(std::filesystem::is_directory(stage.path("Result/Offer.docx (Created at 01-12-09 (Time 00-00-05))")));
+
+    const std::pair<const char*, const char*> names[] = {
+        {"C:\\Users\\jane\\Offer.docx", "Offer.docx"},
+        {"/home/jane/Offer.docx", "Offer.docx"},
+        {"/home/jane\\odd/Offer v2.docx", "Offer v2.docx"},
+        {"Offer.docx", "Offer.docx"},
+        {"folder/", ""},
+    };
+    for (const auto& [path, name] : names) EXPECT_EQ(getFileName(path), name) << path;
+}
+
+} // namespace
+} // namespace paperloom
