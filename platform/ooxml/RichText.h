@@ -1,0 +1,38 @@
+#pragma once
+
+// The text of SpreadsheetML strings: the _xHHHH_ escapes that Office writes
+// for characters XML cannot carry, and the joining of a string item's runs.
+
+#include <string>
+#include <string_view>
+
+namespace paperloom::ooxml {
+
+// Appends text with every _xHHHH_ escape decoded to its UTF-8 character
+// (UTF-16 surrogate pairs joined, a lone surrogate as U+FFFD). "_x005F_"
+// stands for a literal underscore, so "_x005F_x0041_" decodes to "_x0041_".
+void appendUnescaped(std::string& out, std::string_view text);
+std::string unescaped(std::string_view text);
+
+// Collects the text of one string item (a shared string <si> or an inline
+// <is>): its own <t> and the <t> of its rich-text runs, joined in order;
+// phonetic runs (<rPh>) are left out. Fed the local names of
+// SpreadsheetML elements inside the item.
+class StringItemText {
+public:
+    void clear();
+    void startElement(std::string_view local);
+    void endElement(std::string_view local);
+    void characters(std::string_view text);
+    // The decoded text collected so far.
+    const std::string& text() const { return text_; }
+    std::string take();
+
+private:
+    std::string text_;
+    std::string piece_;  // raw text of the current <t>, decoded when it ends
+    int phoneticDepth_ = 0;
+    bool inText_ = false;
+};
+
+} // namespace paperloom::ooxml
