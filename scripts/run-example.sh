@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Paperloom and runs it on a fresh copy of the bundled example in
+# example-run/, answering its two dialogs (the template, then the picture)
+# on standard input through the console form of the file dialog.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh
+if ! command -v python3 >/dev/null; then
+  sudo=(); [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends python3-minimal >/dev/null
+fi
+
+cmake -S . -B build/example -DCMAKE_BUILD_TYPE=Release -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
+cmake --build build/example -j "$(nproc)" --target Paperloom
+program="$PWD/build/example/app/Paperloom"
+
+rm -rf example-run
+python3 scripts/make-example.py example-run
+cd example-run
+# Without a display the program uses the console dialog, one answer a line.
+printf 'Offer.docx\nSignature.png\n' | env -u DISPLAY -u WAYLAND_DISPLAY "$program"
+
+echo
+echo "The documents are in $PWD/Result:"
+for folder in Result/*/; do
+  echo "  $folder"
+  for document in "$folder"*; do echo "    $(basename "$document")"; done
+done
