@@ -1,6 +1,6 @@
 // Picture recognition and natural size, on small pictures built here byte by
-// byte. Expected EMU sizes are worked out by hand (914400 EMU per inch,
-// 360000 per centimetre, 36000000 per metre).
+// byte. Expected EMU sizes are worked out by hand: 914400 EMU per inch, 360000
+// per centimetre; pixels per metre count as the nearest whole dots per inch.
 
 #include "platform/Failure.h"
 #include "platform/ooxml/Picture.h"
@@ -173,8 +173,12 @@ struct SizeCase {
 TEST(PictureTest, RecognisesEachFormatAndWorksOutItsNaturalSize) {
     const std::vector<SizeCase> cases = {
         {"PNG without pHYs: 96 dpi", png(120, 60), "png", 120, 60, 1143000, 571500},
-        {"PNG at 2835 pixels per metre", png(120, 60, Phys{2835, 2835, 1}), "png", 120, 60,
-         1523810, 761905},
+        {"PNG at 2835 pixels per metre: 72 dpi", png(120, 60, Phys{2835, 2835, 1}), "png", 120,
+         60, 1524000, 762000},
+        {"PNG at 3779 and 3780 pixels per metre: 96 dpi", png(121, 67, Phys{3780, 3779, 1}),
+         "png", 121, 67, 1152525, 638175},
+        {"PNG at 19 pixels per metre: under 1 dpi, so 96 dpi", png(120, 60, Phys{19, 19, 1}),
+         "png", 120, 60, 1143000, 571500},
         {"PNG pHYs giving an aspect only: 96 dpi", png(120, 60, Phys{2835, 2835, 0}), "png", 120,
          60, 1143000, 571500},
         {"PNG with different resolutions across and down", png(100, 100, Phys{10000, 5000, 1}),
@@ -208,8 +212,10 @@ TEST(PictureTest, RecognisesEachFormatAndWorksOutItsNaturalSize) {
               frame(120, 60)),
          "jpeg", 120, 60, 1524000, 762000},
         {"GIF: 96 dpi", gif(120, 60), "gif", 120, 60, 1143000, 571500},
-        {"BMP top-down at 2835 pixels per metre", bmp(120, -60, 2835), "bmp", 120, 60, 1523810,
-         761905},
+        {"BMP top-down at 2835 pixels per metre: 72 dpi", bmp(120, -60, 2835), "bmp", 120, 60,
+         1524000, 762000},
+        {"BMP with a negative resolution: 96 dpi", bmp(120, 60, -2835), "bmp", 120, 60, 1143000,
+         571500},
         {"BMP stating no resolution: 96 dpi", bmp(120, 60, 0), "bmp", 120, 60, 1143000, 571500},
         {"BMP core header: 96 dpi", bmpCore(120, 60), "bmp", 120, 60, 1143000, 571500},
         {"TIFF little-endian in pixels per centimetre", tiff(false, 120, 60, 3, {50, 1}, {50, 1}),
@@ -243,8 +249,8 @@ TEST(PictureTest, ResolutionsAtTheExtremesGiveAUsableSize) {
     const PictureInfo tiny = inspectPicture(png(1, 1, Phys{0xFFFFFFFF, 0xFFFFFFFF, 1}), "dot.png");
     EXPECT_EQ(tiny.widthEmu, 1);
     EXPECT_EQ(tiny.heightEmu, 1);
-    // The largest PNG at 1 pixel per metre: 2147483647 m, far past any drawing.
-    EXPECT_THROW(inspectPicture(png(0x7FFFFFFF, 1, Phys{1, 1, 1}), "huge.png"), Failure);
+    // The widest PNG at 1 dpi: 2147483647 inches, far past any drawing.
+    EXPECT_THROW(inspectPicture(png(0x7FFFFFFF, 1, Phys{20, 20, 1}), "huge.png"), Failure);
     // A TIFF stating 1/4294967295 dpi.
     EXPECT_THROW(inspectPicture(tiff(false, 2, 2, 2, {1, 0xFFFFFFFF}, {1, 0xFFFFFFFF}), "thin.tif"),
                  Failure);
@@ -281,6 +287,8 @@ TEST(PictureTest, RefusesWhatCannotBePlacedNamingTheFile) {
          "no frame header"},
         {"JPEG cut inside a segment", jpeg(jfif(1, 72, 72) + frame(120, 60)).substr(0, 12),
          "damaged JPEG"},
+        {"JPEG cut inside its image data", jpeg(frame(120, 60)).substr(0, 33),
+         "end-of-image marker"},
         {"JPEG of height 0", jpeg(frame(120, 0)), "120 x 0 pixels"},
         {"JPEG with garbage between segments", "\xFF\xD8" + jfif(1, 72, 72) + "garbage",
          "no segment marker"},

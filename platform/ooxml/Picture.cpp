@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int64_t emuPerInch = 914400;
 constexpr std::int64_t emuPerCentimetre = 360000;
-constexpr std::int64_t emuPerMetre = 36000000;
 constexpr std::int64_t defaultDotsPerInch = 96;
 // The largest extent a drawing may have (ST_PositiveCoordinate).
 constexpr long double largestExtentEmu = 27273042316900.0L;
@@ -80,6 +79,13 @@ struct Resolution {
 
     [[nodiscard]] bool stated() const { return pixels != 0 && perUnits != 0; }
 };
+
+// Pixels per metre (PNG, BMP) carry a resolution chosen in dots per inch, which
+// they cannot hold exactly (72 dpi is 2834.6 per metre). Like Word, take the
+// nearest whole number of dots per inch; below one half it is unstated.
+Resolution fromPixelsPerMetre(std::uint32_t perMetre) {
+    return {(std::uint64_t{perMetre} * 254 + 5000) / 10000, 1, emuPerInch};
+}
 
 // What a format's reader found.
 struct Header {
@@ -156,8 +162,8 @@ Header readPng(std::string_view bytes, std::string_view displayName) {
         if (type == "IEND") break;
         if (type == "IDAT") imageData = true;
         if (type == "pHYs" && length >= 9 && reader.u8(data + 8) == 1) {
-            header.x = {reader.u32(data), 1, emuPerMetre};
-            header.y = {reader.u32(data + 4), 1, emuPerMetre};
+            header.x = fromPixelsPerMetre(reader.u32(data));
+            header.y = fromPixelsPerMetre(reader.u32(data + 4));
         }
         offset = data + length + 4;
     }
@@ -244,7 +250,8 @@ Header readTiff(std::string_view bytes, std::string_view displayName) {
 }
 
 // ---- JPEG: the segments before the first scan hold the frame header (SOFn)
-// with the pixel size, and the JFIF (APP0) or EXIF (APP1) resolution.
+// with the pixel size, and the JFIF (APP0) or EXIF (APP1) resolution; the
+// JFIF one wins when both state a resolution.
 
 bool isFrameHeader(std::uint32_t marker) {
     // SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
@@ -306,6 +313,12 @@ Header readJpeg(std::string_view bytes, std::string_view displayName) {
         }
         offset += length;
     }
+    // The image data runs to the end-of-image marker, which no byte of the
+    // entropy-coded data can imitate (an 0xFF there is followed by 0x00 or a
+    // restart marker): without it the file has been cut short.
+    if (bytes.find("\xFF\xD9", offset) == std::string_view::npos) {
+        refuseDamaged(displayName, jpeg, "it ends before its end-of-image marker");
+    }
     const bool jfifStated = jfif.x.stated() || jfif.y.stated();
     frame->x = jfifStated ? jfif.x : exif.x;
     frame->y = jfifStated ? jfif.y : exif.y;
@@ -341,10 +354,11 @@ Header readBmp(std::string_view bytes, std::string_view displayName) {
     Header header{static_cast<std::uint32_t>(width),
                   static_cast<std::uint32_t>(height < 0 ? -height : height), {}, {}};
     if (infoSize >= 40) {
-        const std::int64_t xPerMetre = asSigned(reader.u32(info + 24));
-        const std::int64_t yPerMetre = asSigned(reader.u32(info + 28));
-        if (xPerMetre > 0) header.x = {static_cast<std::uint64_t>(xPerMetre), 1, emuPerMetre};
-        if (yPerMetre > 0) header.y = {static_cast<std::uint64_t>(yPerMetre), 1, emuPerMetre};
+        // Negative resolutions are nonsense; they count as unstated.
+        const std::uint32_t xPerMetre = reader.u32(info + 24);
+        const std::uint32_t yPerMetre = reader.u32(info + 28);
+        if (xPerMetre <= 0x7FFFFFFFu) header.x = fromPixelsPerMetre(xPerMetre);
+        if (yPerMetre <= 0x7FFFFFFFu) header.y = fromPixelsPerMetre(yPerMetre);
     }
     return header;
 }
