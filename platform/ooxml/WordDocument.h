@@ -16,6 +16,7 @@
 namespace paperloom::ooxml {
 
 struct ParsedTemplate; // the immutable package and index, shared between documents
+struct DocumentEdits;  // what one document changed
 
 class WordDocument {
 public:
@@ -60,10 +61,9 @@ public:
 
 private:
     friend class DocumentOpener;
-    struct Edits;
     explicit WordDocument(std::shared_ptr<const ParsedTemplate> parsed);
     std::shared_ptr<const ParsedTemplate> parsed_;
-    std::unique_ptr<Edits> edits_;
+    std::unique_ptr<DocumentEdits> edits_;
 };
 
 // Opens documents and keeps the last one's index: when the file's bytes are

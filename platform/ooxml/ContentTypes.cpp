@@ -1,0 +1,64 @@
+#include "platform/ooxml/ContentTypes.h"
+
+#include "platform/ooxml/RunWriter.h"
+
+namespace paperloom::ooxml {
+
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : xml_(std::move(xml)) {
+    root_ = scanRootElement(xml_, partDescription, [&](const XmlName& name, const XmlAttributes& attributes) {
+        const char* type = attributes.find("", "ContentType");
+        if (!type) return;
+        if (name.local == "Default") {
+            if (const char* extension = attributes.find("", "Extension")) defaults_.emplace_back(asciiLower(extension), type);
+        } else if (name.local == "Override") {
+            if (const char* part = attributes.find("", "PartName")) {
+                std::string_view named = part;
+                if (named.starts_with('/')) named.remove_prefix(1);
+                overrides_.emplace_back(asciiLower(named), type);
+            }
+        }
+    });
+}
+
+std::string_view ContentTypes::contentTypeOf(std::string_view part) const {
+    // Part names and extensions compare without regard to ASCII case.
+    std::string lower = asciiLower(part);
+    for (const auto& [name, type] : overrides_)
+        if (name == lower) return type;
+    std::size_t dot = lower.rfind('.');
+    std::size_t slash = lower.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string_view extension = std::string_view(lower).substr(dot + 1);
+    for (const auto& [name, type] : defaults_)
+        if (name == extension) return type;
+    return {};
+}
+
+bool ContentTypes::hasDefault(std::string_view extension) const {
+    std::string lower = asciiLower(extension);
+    for (const auto& entry : defaults_)
+        if (entry.first == lower) return true;
+    return false;
+}
+
+std::string ContentTypes::withDefaults(const std::vector<std::pair<std::string, std::string>>& added) const {
+    std::string children;
+    for (const auto& [extension, type] : added) {
+        appendTagStart(children, root_.prefix, "Default");
+        children.append(" Extension=\"");
+        appendEscapedAttribute(children, extension);
+        children.append("\" ContentType=\"");
+        appendEscapedAttribute(children, type);
+        children.append("\"/>");
+    }
+    return appendToRoot(xml_, root_, children);
+}
+
+} // namespace paperloom::ooxml

@@ -1,0 +1,40 @@
+#pragma once
+
+// The package's [Content_Types].xml: the content type of a part (its
+// Override, else the Default for its extension), and the part with new
+// Default entries spliced in before its end, its own bytes otherwise kept.
+
+#include "platform/ooxml/RootElement.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+class ContentTypes {
+public:
+    inline static const std::string partName = "[Content_Types].xml";
+
+    // Throws paperloom::Failure, naming partDescription, for malformed XML.
+    ContentTypes(std::string xml, std::string_view partDescription);
+
+    // The content type of partName (without a leading slash), or "" when none applies.
+    std::string_view contentTypeOf(std::string_view part) const;
+    // True when a Default entry covers extension, comparing without regard to ASCII case.
+    bool hasDefault(std::string_view extension) const;
+
+    // The part's text with a Default entry for each (extension, content type) added.
+    std::string withDefaults(const std::vector<std::pair<std::string, std::string>>& added) const;
+
+private:
+    std::string xml_;
+    RootElement root_;
+    std::vector<std::pair<std::string, std::string>> defaults_;  // extension in lower case, type
+    std::vector<std::pair<std::string, std::string>> overrides_; // part name in lower case, type
+};
+
+std::string asciiLower(std::string_view text);
+
+} // namespace paperloom::ooxml

@@ -1,0 +1,400 @@
+#include "platform/ooxml/WordDocument.h"
+
+#include "platform/Failure.h"
+#include "platform/ooxml/ContentTypes.h"
+#include "platform/ooxml/DocumentIndex.h"
+#include "platform/ooxml/DrawingIds.h"
+#include "platform/ooxml/InlinePicture.h"
+#include "platform/ooxml/PackageWriter.h"
+#include "platform/ooxml/Picture.h"
+#include "platform/ooxml/Relationships.h"
+#include "platform/ooxml/RootElement.h"
+#include "platform/ooxml/RunText.h"
+#include "platform/ooxml/RunWriter.h"
+#include "platform/ooxml/ZipPackage.h"
+#include "platform/system/Utf8Path.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+namespace {
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+constexpr std::array<std::string_view, 4> wordMainContentTypes = {
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+};
+
+constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
+
+std::string readWholeFile(const std::filesystem::path& path, std::string_view what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const std::error_code error(errno, std::generic_category());
+        throw Failure("cannot open " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + " (" + error.message() +
+                      "); check that the file exists and is readable");
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Failure("cannot read " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + "; check that the file is readable");
+    return bytes;
+}
+
+std::string directoryOf(std::string_view part) {
+    std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+} // namespace
+
+// Everything worked out once per template file; shared by the documents
+// opened from the same bytes and never changed after it is built.
+struct ParsedTemplate {
+    std::filesystem::path path;
+    std::string who; // the file in messages: "'Offer.docx'"
+    ZipPackage package;
+    std::string mainPart;
+    std::string mainXml;
+    DocumentIndex index;
+    std::string relationshipsPart;
+    std::optional<std::string> relationshipsXml;
+    RootElement relationshipsRoot;
+    std::vector<std::string> relationshipIds;
+    ContentTypes contentTypes;
+    DrawingIds drawingIds;
+    std::string mediaFolder; // "word/media/"
+
+    ParsedTemplate(std::filesystem::path filePath, std::string bytes);
+};
+
+namespace {
+
+ContentTypes readContentTypes(const ZipPackage& package, const std::string& who) {
+    std::optional<std::size_t> entry = package.find(ContentTypes::partName);
+    if (!entry)
+        throw Failure(who + " is not a readable .docx document: it has no " + ContentTypes::partName +
+                      "; the file is damaged or not an Office document");
+    return ContentTypes(package.read(*entry), who + " is not a readable .docx document: " + ContentTypes::partName);
+}
+
+void checkMainContentType(std::string_view type, const std::string& who, const std::string& mainPart) {
+    if (std::find(wordMainContentTypes.begin(), wordMainContentTypes.end(), type) != wordMainContentTypes.end()) return;
+    std::string kind = type.find("spreadsheetml") != std::string_view::npos     ? " (a spreadsheet)"
+                       : type.find("presentationml") != std::string_view::npos ? " (a presentation)"
+                                                                                 : "";
+    throw Failure(who + " is not a readable .docx document: its main part " + mainPart + " has the content type " +
+                  inQuotes(type.empty() ? "(none)" : type) + kind +
+                  ", not that of a Word document; choose a .docx, .docm, .dotx or .dotm file");
+}
+
+} // namespace
+
+ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes)
+    : path(std::move(filePath)), who(inQuotes(system::utf8Path(path))),
+      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(officeDocumentPart(package)),
+      contentTypes(readContentTypes(package, who)) {
+    checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
+    mainXml = package.read(mainPart);
+    const std::string mainDescription = who + " is not a readable .docx document: " + mainPart;
+    if (mainXml.size() >= 2 && (mainXml.starts_with("\xFE\xFF") || mainXml.starts_with("\xFF\xFE") || mainXml[0] == '\0' || mainXml[1] == '\0'))
+        throw Failure(mainDescription + " is encoded in UTF-16, which this program does not edit; save the document again from Word");
+    index = indexDocument(mainXml, mainDescription);
+
+    relationshipsPart = relationshipsPartName(mainPart);
+    if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
+        relationshipsPart = package.entryNames()[*entry];
+        relationshipsXml = package.read(*entry);
+        relationshipsRoot = scanRootElement(*relationshipsXml, who + " is not a readable .docx document: " + relationshipsPart,
+                                            [&](const XmlName&, const XmlAttributes& attributes) {
+                                                if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
+                                            });
+        std::sort(relationshipIds.begin(), relationshipIds.end());
+    }
+    drawingIds = DrawingIds::scan(package);
+    mediaFolder = directoryOf(mainPart) + "media/";
+}
+
+namespace {
+
+// A run's changes: its text when it was written, and pictures placed in it.
+struct RunEdit {
+    std::optional<RunTextEdit> text;
+    std::vector<std::string> drawings;
+};
+
+struct PlacedMedia {
+    std::filesystem::path source;
+    std::string partName;
+    std::string relationshipId;
+    std::string bytes;
+    PictureInfo info;
+};
+
+} // namespace
+
+struct DocumentEdits {
+    std::map<std::size_t, RunEdit> runs;                    // by index into the template's runs
+    std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
+    std::vector<PlacedMedia> media;
+    DrawingIdAllocator drawingIds;
+    std::uint64_t nextMediaNumber = 1;
+    std::uint64_t nextRelationshipNumber = 1;
+
+    explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
+};
+
+WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed)
+    : parsed_(std::move(parsed)), edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+    edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
+}
+
+WordDocument::WordDocument(WordDocument&&) noexcept = default;
+WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
+WordDocument::~WordDocument() = default;
+
+WordDocument WordDocument::open(const std::filesystem::path& path) {
+    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document")));
+}
+
+WordDocument DocumentOpener::open(const std::filesystem::path& path) {
+    std::string bytes = readWholeFile(path, "the document");
+    if (!last_ || last_->path != path || last_->package.bytes() != bytes)
+        last_ = std::make_shared<const ParsedTemplate>(path, std::move(bytes));
+    return WordDocument(last_);
+}
+
+std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragraphs.size(); }
+
+namespace {
+
+const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
+    if (paragraph >= parsed.index.paragraphs.size())
+        throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
+                      std::to_string(parsed.index.paragraphs.size()) + ")");
+    return parsed.index.paragraphs[paragraph];
+}
+
+std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
+    return parsed.who + ", paragraph " + std::to_string(paragraph + 1) + ", run " + std::to_string(run + 1);
+}
+
+} // namespace
+
+std::size_t WordDocument::runCount(std::size_t paragraph) const {
+    std::size_t count = paragraphAt(*parsed_, paragraph).runCount;
+    auto appended = edits_->appended.find(paragraph);
+    return appended == edits_->appended.end() ? count : count + appended->second.size();
+}
+
+std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const {
+    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+    if (run < p.runCount) {
+        std::size_t global = p.firstRun + run;
+        auto edit = edits_->runs.find(global);
+        if (edit != edits_->runs.end() && edit->second.text) return edit->second.text->text;
+        return std::string(parsed_->index.runText(parsed_->index.runs[global]));
+    }
+    auto appended = edits_->appended.find(paragraph);
+    if (appended == edits_->appended.end() || run - p.runCount >= appended->second.size())
+        throw Failure(runDescription(*parsed_, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(runCount(paragraph)) + ")");
+    const RunEdit& edit = appended->second[run - p.runCount];
+    return edit.text ? edit.text->text : std::string();
+}
+
+namespace {
+
+// The edit slot of a run, its text filled in from the template when withText.
+RunEdit& runEditFor(const ParsedTemplate& parsed, std::map<std::size_t, RunEdit>& runs,
+                           std::map<std::size_t, std::vector<RunEdit>>& appended, std::size_t paragraph,
+                           std::size_t run, bool withText) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    if (run < p.runCount) {
+        std::size_t global = p.firstRun + run;
+        RunEdit& edit = runs[global];
+        if (withText && !edit.text) edit.text = originalRunText(parsed.index, parsed.index.runs[global]);
+        return edit;
+    }
+    auto found = appended.find(paragraph);
+    if (found == appended.end() || run - p.runCount >= found->second.size()) {
+        std::size_t count = p.runCount + (found == appended.end() ? 0 : found->second.size());
+        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(count) + ")");
+    }
+    RunEdit& edit = found->second[run - p.runCount];
+    if (withText && !edit.text) edit.text.emplace();
+    return edit;
+}
+
+} // namespace
+
+void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
+    std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    assignText(*edit.text, writable);
+}
+
+std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
+                                       std::string_view replacement) {
+    // The cheap path: most runs hold no given tag, and are left without an edit.
+    if (pattern.empty() || runText(paragraph, run).find(pattern) == std::string::npos) return 0;
+    std::string writable = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    return replaceAll(*edit.text, pattern, writable);
+}
+
+std::size_t WordDocument::appendRun(std::size_t paragraph) {
+    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+    std::vector<RunEdit>& runs = edits_->appended[paragraph];
+    runs.emplace_back();
+    return p.runCount + runs.size() - 1;
+}
+
+void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture) {
+    const ParsedTemplate& parsed = *parsed_;
+    DocumentEdits& edits = *edits_;
+    RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+
+    auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture; });
+    if (media == edits.media.end()) {
+        PlacedMedia placed;
+        placed.source = picture;
+        placed.bytes = readWholeFile(picture, "the picture");
+        placed.info = inspectPicture(placed.bytes, inQuotes(system::utf8Path(picture)));
+        do {
+            placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
+        } while (parsed.package.find(placed.partName));
+        do {
+            placed.relationshipId = "rId" + std::to_string(edits.nextRelationshipNumber++);
+        } while (std::binary_search(parsed.relationshipIds.begin(), parsed.relationshipIds.end(), placed.relationshipId));
+        edits.media.push_back(std::move(placed));
+        media = edits.media.end() - 1;
+    }
+
+    const IndexedParagraph& p = parsed.index.paragraphs[paragraph];
+    std::string_view prefix = run < p.runCount ? std::string_view(parsed.index.runs[p.firstRun + run].prefix) : std::string_view(p.prefix);
+    std::string_view mediaName = std::string_view(media->partName).substr(parsed.mediaFolder.size());
+    InlinePicture markup;
+    markup.wordPrefix = prefix;
+    markup.strict = parsed.index.strict;
+    markup.drawingId = edits.drawingIds.next(parsed.who);
+    markup.relationshipId = media->relationshipId;
+    markup.mediaName = mediaName;
+    markup.widthEmu = media->info.widthEmu;
+    markup.heightEmu = media->info.heightEmu;
+    edit.drawings.push_back(inlinePictureMarkup(markup));
+}
+
+namespace {
+
+// One change to the main part: bytes [begin, end) give way to a changed
+// template run, or the runs appended to a paragraph go in at begin.
+struct Splice {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t key = 0; // the run's index into the template's runs, or the paragraph's
+    bool appendedRuns = false;
+};
+
+std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits) {
+    const DocumentIndex& index = parsed.index;
+    std::vector<Splice> splices;
+    splices.reserve(edits.runs.size() + edits.appended.size());
+    std::size_t extra = 0;
+    for (const auto& [global, edit] : edits.runs) {
+        const IndexedRun& run = index.runs[global];
+        splices.push_back({run.begin, run.end, global, false});
+        for (const std::string& drawing : edit.drawings) extra += drawing.size();
+        if (edit.text) extra += edit.text->text.size() + 64;
+    }
+    for (const auto& [paragraph, runs] : edits.appended) {
+        const IndexedParagraph& p = index.paragraphs[paragraph];
+        // <w:p .../> is opened up to take runs: its "/>" gives way to ">...</w:p>".
+        std::size_t at = p.emptyElement ? p.contentEnd - 2 : p.contentEnd;
+        splices.push_back({at, p.contentEnd, paragraph, true});
+        for (const RunEdit& run : runs) {
+            extra += 32 + (run.text ? run.text->text.size() + 64 : 0);
+            for (const std::string& drawing : run.drawings) extra += drawing.size();
+        }
+    }
+    // A paragraph's runs all start before its end, so sorting by start puts
+    // a changed run ahead of the runs appended to its paragraph.
+    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+
+    std::string_view xml = parsed.mainXml;
+    std::string out;
+    out.reserve(xml.size() + extra);
+    std::size_t position = 0;
+    for (const Splice& splice : splices) {
+        out.append(xml.substr(position, splice.begin - position));
+        if (!splice.appendedRuns) {
+            const RunEdit& edit = edits.runs.at(splice.key);
+            writeChangedRun(out, xml, index, index.runs[splice.key], edit.text ? &*edit.text : nullptr, edit.drawings);
+        } else {
+            const IndexedParagraph& p = index.paragraphs[splice.key];
+            if (p.emptyElement) out.push_back('>');
+            for (const RunEdit& run : edits.appended.at(splice.key))
+                writeNewRun(out, p.prefix, run.text ? std::string_view(run.text->text) : std::string_view(), run.drawings);
+            if (p.emptyElement) appendEndTag(out, p.prefix, "p");
+        }
+        position = splice.end;
+    }
+    out.append(xml.substr(position));
+    return out;
+}
+
+std::string relationshipsWithMedia(const ParsedTemplate& parsed, const std::vector<PlacedMedia>& media) {
+    std::string_view prefix = parsed.relationshipsXml ? std::string_view(parsed.relationshipsRoot.prefix) : std::string_view();
+    std::string_view type = parsed.index.strict ? strictImageRelationshipType : imageRelationshipType;
+    std::string children;
+    for (const PlacedMedia& placed : media) {
+        appendTagStart(children, prefix, "Relationship");
+        children.append(" Id=\"").append(placed.relationshipId).append("\" Type=\"").append(type).append("\" Target=\"");
+        appendEscapedAttribute(children, std::string_view(placed.partName).substr(directoryOf(parsed.mainPart).size()));
+        children.append("\"/>");
+    }
+    if (parsed.relationshipsXml) return appendToRoot(*parsed.relationshipsXml, parsed.relationshipsRoot, children);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships xmlns=\"" +
+           std::string(packageRelationshipsNamespace) + "\">" + children + "</Relationships>";
+}
+
+} // namespace
+
+void WordDocument::save(const std::filesystem::path& path) const {
+    const ParsedTemplate& parsed = *parsed_;
+    const DocumentEdits& edits = *edits_;
+    PackageWriter writer(parsed.package);
+    if (!edits.runs.empty() || !edits.appended.empty()) writer.replace(parsed.mainPart, splicedMainPart(parsed, edits));
+    if (!edits.media.empty()) {
+        std::string relationships = relationshipsWithMedia(parsed, edits.media);
+        if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
+        else writer.add(parsed.relationshipsPart, std::move(relationships));
+
+        std::vector<std::pair<std::string, std::string>> defaults;
+        for (const PlacedMedia& placed : edits.media) {
+            const std::string& extension = placed.info.extension;
+            bool covered = parsed.contentTypes.hasDefault(extension) ||
+                           std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return asciiLower(d.first) == asciiLower(extension); });
+            if (!covered) defaults.emplace_back(extension, placed.info.contentType);
+        }
+        if (!defaults.empty()) writer.replace(ContentTypes::partName, parsed.contentTypes.withDefaults(defaults));
+        for (const PlacedMedia& placed : edits.media) writer.add(placed.partName, placed.bytes);
+    }
+    writer.writeTo(path);
+}
+
+} // namespace paperloom::ooxml
