@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang, replays the seed corpus through
+# each and then runs a fixed number of mutations from a fixed seed, so the
+# outcome is the same on every run. A crash, leak or sanitizer report fails.
+#   scripts/fuzz-smoke.sh [runs per harness]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-${PAPERLOOM_FUZZ_RUNS:-20000}}
+build=build/fuzz
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPAPERLOOM_FUZZ=ON -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target \
+  paperloom_fuzz_seeds paperloom_fuzz_document paperloom_fuzz_workbook paperloom_fuzz_package
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/fuzz/paperloom_fuzz_seeds" "$work/seeds"
+
+# The harnesses write their files under TMPDIR; memory is faster where there is some.
+[[ -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+for harness in document workbook package; do
+  echo "== fuzz $harness: seed corpus, then $runs runs from seed 1"
+  cp -r "$work/seeds/$harness" "$work/corpus-$harness"
+  "$build/fuzz/paperloom_fuzz_$harness" -runs=0 "$work/seeds/$harness" 2>"$work/$harness.log" ||
+    { tail -n 60 "$work/$harness.log"; exit 1; }
+  "$build/fuzz/paperloom_fuzz_$harness" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/" "$work/corpus-$harness" 2>"$work/$harness.log" ||
+    { tail -n 60 "$work/$harness.log"; echo "crash input kept in ${work}"; trap - EXIT; exit 1; }
+  grep -E '^Done|stat::' "$work/$harness.log" | tail -n 1
+done
