@@ -5,6 +5,7 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/Failure.h"
+#include "platform/system/FileSystemMessages.h"
 #include "platform/system/Utf8Path.h"
 
 #include <system_error>
@@ -14,7 +15,11 @@ namespace paperloom::system {
 namespace {
 
 std::string quoted(const std::filesystem::path& path) {
-    return "'" + utf8Path(path) + "'";
+    // Appended piece by piece: "'" + std::string&& trips a false -Wrestrict in g++ 12 at -O3.
+    std::string text = "'";
+    text += utf8Path(path);
+    text += '\'';
+    return text;
 }
 
 std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
@@ -23,6 +28,13 @@ std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
 }
 
 } // namespace
+
+std::string renameFailureMessage(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 const std::string& reason) {
+    return "cannot rename " + quoted(from) + " to " + quoted(to) + ": " + reason +
+           "; check that the first exists, that the folder can be written to and that nothing of "
+           "the second name is in the way";
+}
 
 std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::path& directory) const {
     std::error_code error;

@@ -4,7 +4,7 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/system/FileSystemMessages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,9 +15,7 @@ namespace paperloom::system {
 void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         const std::string reason = std::generic_category().message(errno);
-        throw Failure("cannot rename '" + utf8Path(from) + "' to '" + utf8Path(to) + "': " + reason +
-                      "; check that the first exists, that the folder can be written to and that "
-                      "nothing of the second name is in the way");
+        throw Failure(renameFailureMessage(from, to, reason));
     }
 }
 
