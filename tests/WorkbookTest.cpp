@@ -179,6 +179,8 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
         {169, "1.5", TimeOfDay{36, 0, 0}},                   // custom [h]:mm
         {170, "45000", DateTime{2023, 3, 15}},               // custom d
         {4, "45000", integer(45000)},                        // built-in #,##0.00
+        {14, "-1.5", -1.5},                                  // no date: Excel shows ####
+        {46, "-0.5", -0.5},
     };
     std::vector<int> xfFormats;
     std::string sheetData = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Value</t></is></c></row>)";
@@ -206,6 +208,22 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
     // The same serial in the 1904 date system is four years and a day later.
     fixture.workbookPr = "date1904=\"true\"";
     EXPECT_EQ(read(fixture).rows[0].values[0], CellValue(DateTime{2027, 3, 16}));
+}
+
+// Of an mc:AlternateContent the fallback counts, as written in place (a
+// Korean office suite wraps cell formats so); a choice would add a style.
+TEST(WorkbookTest, TakesTheFallbackOfAlternateContent) {
+    WorkbookFixture fixture;
+    fixture.styles = std::string("<styleSheet xmlns=\"") + mainNamespace +
+                     "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><cellXfs>"
+                     "<xf numFmtId=\"0\"/><mc:AlternateContent><mc:Choice Requires=\"hs\"><xf numFmtId=\"0\"/></mc:Choice>"
+                     "<mc:Fallback><xf numFmtId=\"14\"/></mc:Fallback></mc:AlternateContent><xf numFmtId=\"20\"/>"
+                     "</cellXfs></styleSheet>";
+    fixture.sheetData = R"(<row><c t="inlineStr"><is><t>A</t></is></c><c t="inlineStr"><is><t>B</t></is></c></row>)"
+                        R"(<row><c s="1"><v>2</v></c><c s="2"><v>0.25</v></c></row>)";
+    Worksheet sheet = read(fixture);
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    EXPECT_EQ(sheet.rows[0].values, (Values{DateTime{1900, 1, 2}, TimeOfDay{6, 0, 0}}));
 }
 
 // The header row is the first row holding a value; columns run from the
@@ -285,8 +303,6 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the truth value 'yes' is neither 1 nor 0"},
         {R"(<row r="2"><c r="B2" t="d"><v>2023-02-29</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the date '2023-02-29' is not an ISO 8601 date"},
-        {R"(<row r="2"><c r="B2" s="1"><v>-1</v></c></row>)",
-         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the number -1 has a date format but is no date from 1900 to 9999"},
         {R"(<row r="2"><c r="C2"><v>1</v></c><c r="B2"><v>1</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the cell comes after cell C2"},
         {R"(<row r="3"><c><v>1</v></c></row><row r="2"><c><v>1</v></c></row>)",

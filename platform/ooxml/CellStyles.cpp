@@ -1,6 +1,7 @@
 #include "platform/ooxml/CellStyles.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/AlternateContent.h"
 #include "platform/ooxml/SpreadsheetNamespaces.h"
 #include "platform/ooxml/XmlParser.h"
 
@@ -17,28 +18,29 @@ public:
     explicit StylesHandler(std::string_view partDescription) : partDescription_(partDescription) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        ++depth_;
+        if (!compatibility_.start(name)) return;
+        const int depth = compatibility_.depth();
         if (!isSpreadsheetNamespace(name.uri)) return;
         // Only direct children of <numFmts> and <cellXfs> under <styleSheet>
         // count; differential formats (<dxf>) hold <numFmt> elements of their own.
-        if (depth_ == 2 && name.local == "numFmts") {
+        if (depth == 2 && name.local == "numFmts") {
             section_ = Section::numberFormats;
-        } else if (depth_ == 2 && name.local == "cellXfs") {
+        } else if (depth == 2 && name.local == "cellXfs") {
             section_ = Section::cellFormats;
-        } else if (depth_ == 3 && section_ == Section::numberFormats && name.local == "numFmt") {
+        } else if (depth == 3 && section_ == Section::numberFormats && name.local == "numFmt") {
             const char* code = attributes.find({}, "formatCode");
             customKinds_[numberFormatId(attributes)] =
                 classifyFormatCode(code ? std::string_view(code) : std::string_view());
-        } else if (depth_ == 3 && section_ == Section::cellFormats && name.local == "xf") {
+        } else if (depth == 3 && section_ == Section::cellFormats && name.local == "xf") {
             std::uint32_t id = numberFormatId(attributes);
             auto custom = customKinds_.find(id);
             kinds_.push_back(custom != customKinds_.end() ? custom->second : builtInFormatKind(id));
         }
     }
 
-    void endElement(const XmlParser&, const XmlName&) override {
-        if (depth_ == 2) section_ = Section::none;
-        --depth_;
+    void endElement(const XmlParser&, const XmlName& name) override {
+        const int depth = compatibility_.depth();
+        if (compatibility_.end(name) && depth == 2) section_ = Section::none;
     }
 
     void characters(const XmlParser&, std::string_view) override {}
@@ -65,7 +67,7 @@ private:
     std::unordered_map<std::uint32_t, NumberFormatKind> customKinds_;
     std::vector<NumberFormatKind> kinds_;
     Section section_ = Section::none;
-    int depth_ = 0;
+    AlternateContentFilter compatibility_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ooxml/SharedStrings.h"
 
+#include "platform/ooxml/AlternateContent.h"
 #include "platform/ooxml/RichText.h"
 #include "platform/ooxml/SpreadsheetNamespaces.h"
 #include "platform/ooxml/XmlParser.h"
@@ -15,7 +16,7 @@ public:
     explicit SharedStringsHandler(std::vector<std::string>& strings) : strings_(strings) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        if (!isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.start(name) || !isSpreadsheetNamespace(name.uri)) return;
         if (inItem_) {
             item_.startElement(name.local);
         } else if (name.local == "si") {
@@ -33,7 +34,7 @@ public:
     }
 
     void endElement(const XmlParser&, const XmlName& name) override {
-        if (!isSpreadsheetNamespace(name.uri) || !inItem_) return;
+        if (!compatibility_.end(name) || !isSpreadsheetNamespace(name.uri) || !inItem_) return;
         if (name.local == "si") {
             inItem_ = false;
             strings_.push_back(item_.take());
@@ -43,12 +44,13 @@ public:
     }
 
     void characters(const XmlParser&, std::string_view text) override {
-        if (inItem_) item_.characters(text);
+        if (inItem_ && !compatibility_.skipping()) item_.characters(text);
     }
 
 private:
     std::vector<std::string>& strings_;
     StringItemText item_;
+    AlternateContentFilter compatibility_;
     bool inItem_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ooxml/SheetReader.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/AlternateContent.h"
 #include "platform/ooxml/CellReference.h"
 #include "platform/ooxml/RichText.h"
 #include "platform/ooxml/SpreadsheetNamespaces.h"
@@ -49,7 +50,7 @@ public:
     explicit SheetHandler(const SheetSource& source) : source_(source) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        if (!isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.start(name) || !isSpreadsheetNamespace(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             inline_.startElement(local);
@@ -71,7 +72,7 @@ public:
     }
 
     void endElement(const XmlParser&, const XmlName& name) override {
-        if (!isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.end(name) || !isSpreadsheetNamespace(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             if (local == "is") inInline_ = false;
@@ -88,6 +89,7 @@ public:
     }
 
     void characters(const XmlParser&, std::string_view text) override {
+        if (compatibility_.skipping()) return;
         if (inValue_) valueText_.append(text);
         else if (inInline_) inline_.characters(text);
     }
@@ -111,6 +113,7 @@ private:
     void keep(CellValue value);
 
     const SheetSource& source_;
+    AlternateContentFilter compatibility_;
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool inCell_ = false;
@@ -157,8 +160,11 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
                           "', which is not a row number. " + damagedAdvice);
         rowNumber_ = parsed.position.row;
         rowNumbered_ = true;
+        // The parsed number saturates, so the message quotes the number as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            failRow("the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " + damagedAdvice);
+            throw Failure(std::string(source_.sheetDescription) + ", row " + std::string(trimmed(text)) +
+                          ": the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " +
+                          damagedAdvice);
     }
     if (rowNumber_ > maxSheetRow)
         failRow("the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " + damagedAdvice);
@@ -204,9 +210,11 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
             failRow("a cell has the reference '" + std::string(reference) + "', which is not a cell reference. " +
                     damagedAdvice);
         position_ = parsed.position;
+        // The parsed position saturates, so the message quotes the reference as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            failCell("the cell lies past the sheet's limits (column XFD, row " + std::to_string(maxSheetRow) + "). " +
-                     damagedAdvice);
+            throw Failure(std::string(source_.sheetDescription) + ", cell " + std::string(trimmed(reference)) +
+                          ": the cell lies past the sheet's limits (column XFD, row " + std::to_string(maxSheetRow) +
+                          "). " + damagedAdvice);
         if (position_.row != rowNumber_) {
             // A row without a number takes the number of its first cell.
             if (!rowNumbered_ && !rowHasCells_ && position_.row > previousRow_) {
@@ -328,21 +336,16 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     if (!std::isfinite(number))
         failCell("the number '" + std::string(text) + "' is not a number Excel can hold. " + damagedAdvice);
 
+    // A number its format cannot show as a date or time (a negative one, or
+    // one past the year 9999) shows as #### in Excel; it stays a number here,
+    // so nothing of what the user typed is lost.
     NumberFormatKind kind = style_ < source_.styles.size() ? source_.styles.kind(style_) : NumberFormatKind::number;
     if (kind == NumberFormatKind::elapsed) {
         if (std::optional<TimeOfDay> elapsed = elapsedFromSerial(number)) return *elapsed;
-        failCell("the number " + std::string(text) +
-                 " in an elapsed-time format is negative or too large to show as a time. Enter a time from 0 on, "
-                 "or give the cell a number format.");
-    }
-    if (kind == NumberFormatKind::timeOfDay) {
-        if (std::optional<TimeOfDay> time = timeOfDayFromSerial(number)) return *time;
-    }
-    if (kind != NumberFormatKind::number) {
+    } else if (kind != NumberFormatKind::number) {
+        if (kind == NumberFormatKind::timeOfDay)
+            if (std::optional<TimeOfDay> time = timeOfDayFromSerial(number)) return *time;
         if (std::optional<DateTime> date = dateTimeFromSerial(number, source_.dateSystem)) return *date;
-        const char* firstYear = source_.dateSystem == DateSystem::from1900 ? "1900" : "1904";
-        failCell("the number " + std::string(text) + " has a date format but is no date from " + firstYear +
-                 " to 9999. Enter a date in that range, or give the cell a number format.");
     }
     // Excel keeps 15 significant digits, so a whole number below 10^15 is exact.
     if (std::trunc(number) == number && std::fabs(number) < 1e15) return static_cast<std::int64_t>(number);
