@@ -1,0 +1,169 @@
+// Inline pictures placed by the .docx document component: the drawing markup,
+// the media part, its relationship and content type, and drawing ids unique
+// across the whole package.
+
+#include "platform/Failure.h"
+#include "platform/ooxml/WordDocument.h"
+#include "tests/DocxFixtures.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace paperloom::ooxml {
+namespace {
+
+using test::documentXml;
+using test::docxParts;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::string documentRelsXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"
+    "</Relationships>";
+
+// A header holding a drawing whose id a new picture must not repeat.
+const std::string headerXml =
+    "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:p><w:r><w:drawing>"
+    "<wp:inline><wp:docPr id=\"41\" name=\"Logo\"/></wp:inline></w:drawing></w:r></w:p></w:hdr>";
+
+std::vector<std::string> allMatches(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    std::regex expression(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+class WordDocumentPictureTest : public ::testing::Test {
+protected:
+    std::filesystem::path file(const std::string& name, const std::string& bytes) {
+        std::filesystem::path path = directory.path() / name;
+        test::writeFile(path, bytes);
+        return path;
+    }
+    std::filesystem::path writeTemplate(const std::vector<test::Part>& parts) {
+        std::filesystem::path path = directory.path() / "template.docx";
+        test::writePackage(path, parts);
+        return path;
+    }
+
+    test::TempDirectory directory;
+};
+
+TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFile) {
+    std::filesystem::path path = writeTemplate(
+        docxParts(documentXml("<w:p><w:r><w:t>Signed: </w:t></w:r></w:p><w:p/>"),
+                  test::contentTypesXml(test::documentType, "<Default Extension=\"PNG\" ContentType=\"image/png\"/>"),
+                  {{"word/_rels/document.xml.rels", documentRelsXml}, {"word/header1.xml", headerXml},
+                   {"word/media/image1.png", "taken"}}));
+    std::filesystem::path png = file("sign.png", test::tinyPng(4, 2));
+    std::filesystem::path gif = file("dot.gif", test::tinyGif);
+
+    WordDocument document = WordDocument::open(path);
+    document.placePicture(0, document.appendRun(0), png);
+    document.placePicture(0, document.appendRun(0), png);
+    document.placePicture(1, document.appendRun(1), gif);
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+
+    const std::string main = test::readEntry(out, "word/document.xml");
+    EXPECT_THAT(allMatches(main, "<wp:docPr id=\"(\\d+)\""), ElementsAre("42", "43", "44"));
+    EXPECT_THAT(allMatches(main, "r:embed=\"(\\w+)\""), ElementsAre("rId3", "rId3", "rId4"));
+    EXPECT_THAT(allMatches(main, "<wp:extent (cx=\"\\d+\" cy=\"\\d+\")"),
+                ElementsAre("cx=\"38100\" cy=\"19050\"", "cx=\"38100\" cy=\"19050\"", "cx=\"9525\" cy=\"9525\""));
+    EXPECT_THAT(main, HasSubstr("<w:p><w:r><w:t>Signed: </w:t></w:r><w:r><w:drawing "));
+
+    EXPECT_THAT(test::entryNames(out), ElementsAre("[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                                                   "word/_rels/document.xml.rels", "word/header1.xml",
+                                                   "word/media/image1.png", "word/media/image2.png",
+                                                   "word/media/image3.gif"));
+    EXPECT_EQ(test::readEntry(out, "word/media/image2.png"), test::readFile(png));
+    EXPECT_EQ(test::readEntry(out, "word/media/image1.png"), "taken");
+
+    std::string expectedRels = documentRelsXml;
+    expectedRels.insert(expectedRels.find("</Relationships>"),
+                        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/image2.png\"/>"
+                        "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/image3.gif\"/>");
+    EXPECT_EQ(test::readEntry(out, "word/_rels/document.xml.rels"), expectedRels);
+    // "PNG" already covers png; gif gets its Default once.
+    std::string expectedTypes = test::contentTypesXml(test::documentType, "<Default Extension=\"PNG\" ContentType=\"image/png\"/>");
+    expectedTypes.insert(expectedTypes.find("</Types>"), "<Default Extension=\"gif\" ContentType=\"image/gif\"/>");
+    EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), expectedTypes);
+}
+
+TEST_F(WordDocumentPictureTest, DrawingMarkupIsWordsInlinePicture) {
+    std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>")));
+    WordDocument document = WordDocument::open(path);
+    document.placePicture(0, 0, file("a.png", test::tinyPng(1, 3)));
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+    EXPECT_EQ(test::readEntry(out, "word/document.xml"),
+              documentXml(
+                  "<w:p><w:r><w:t>x</w:t><w:drawing "
+                  "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                  "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                  "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"9525\" cy=\"28575\"/>"
+                  "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+                  "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+                  "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                  "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"image1.png\"/><pic:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
+                  "</pic:cNvPicPr></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch>"
+                  "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9525\" cy=\"28575\"/></a:xfrm>"
+                  "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+                  "</wp:inline></w:drawing></w:r></w:p>"));
+    // The template had no relationships for its main part: the part is made.
+    EXPECT_EQ(test::readEntry(out, "word/_rels/document.xml.rels"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+              "Target=\"media/image1.png\"/></Relationships>");
+}
+
+TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
+    std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
+    WordDocument document = WordDocument::open(path);
+    document.placePicture(0, document.appendRun(0), file("a.png", test::tinyPng(1, 1)));
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+    const std::string main = test::readEntry(out, "word/document.xml");
+    EXPECT_THAT(main, HasSubstr("xmlns:wp=\"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing\""));
+    EXPECT_THAT(main, HasSubstr("xmlns:a=\"http://purl.oclc.org/ooxml/drawingml/main\""));
+    EXPECT_THAT(main, HasSubstr("xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\""));
+    EXPECT_THAT(main, HasSubstr("<a:graphicData uri=\"http://purl.oclc.org/ooxml/drawingml/picture\">"));
+    EXPECT_EQ(main.find("schemas.openxmlformats.org/drawingml"), std::string::npos);
+    EXPECT_THAT(test::readEntry(out, "word/_rels/document.xml.rels"),
+                HasSubstr("Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/image\""));
+}
+
+TEST_F(WordDocumentPictureTest, RefusesAFileThatIsNoPicture) {
+    std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>")));
+    WordDocument document = WordDocument::open(path);
+    std::size_t run = document.appendRun(0);
+    try {
+        document.placePicture(0, run, file("notes.png", "plain text, whatever the name says"));
+        ADD_FAILURE() << "a text file was placed as a picture";
+    } catch (const Failure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("notes.png"));
+    }
+    try {
+        document.placePicture(0, run, directory.path() / "missing.png");
+        ADD_FAILURE() << "a missing file was placed as a picture";
+    } catch (const Failure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("missing.png"));
+    }
+}
+
+} // namespace
+} // namespace paperloom::ooxml

@@ -1,0 +1,316 @@
+// The .docx document component: reading runs, rewriting them so that what no
+// replacement touched keeps its bytes, and refusing what is not a document.
+// Byte identity is checked on the main part read back with libzip directly.
+
+#include "platform/Failure.h"
+#include "platform/ooxml/WordDocument.h"
+#include "tests/DocxFixtures.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/TempDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paperloom::ooxml {
+namespace {
+
+using test::documentXml;
+using test::docxParts;
+using ::testing::HasSubstr;
+
+class WordDocumentTest : public ::testing::Test {
+protected:
+    std::filesystem::path writeTemplate(const std::vector<test::Part>& parts, const std::string& name = "template.docx") {
+        std::filesystem::path path = directory.path() / name;
+        test::writePackage(path, parts);
+        return path;
+    }
+    std::filesystem::path writeTemplate(const std::string& mainXml) { return writeTemplate(docxParts(mainXml)); }
+
+    // Saves document and returns its main part, read back with libzip.
+    std::string savedMainPart(const WordDocument& document) {
+        std::filesystem::path path = directory.path() / ("out" + std::to_string(++saved) + ".docx");
+        document.save(path);
+        return test::readEntry(path, "word/document.xml");
+    }
+
+    test::TempDirectory directory;
+    int saved = 0;
+};
+
+// A template holding much of what a real one does: mc:Ignorable namespaces,
+// comments, unknown elements and attributes, character references, single
+// quotes, whitespace-only text, a table and a hyperlink.
+const std::string richTemplate =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">\n"
+    "  <!-- kept comment -->\n"
+    "  <w:body>\n"
+    "    <w:p w14:paraId=\"1A2B3C4D\"><w:pPr><w:jc w:val=\"center\" /></w:pPr>"
+    "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+    "<w:r w:rsidR='00AB'><w:rPr><w:b/></w:rPr><w:t>Dear Name, your Id</w:t></w:r>"
+    "<w:r><w:t>&#x41;&amp;B</w:t></w:r>"
+    "<w:hyperlink w:history=\"1\"><w:r><w:t>Name in link</w:t></w:r></w:hyperlink>"
+    "<w:unknown foo=\"bar\"/></w:p>\n"
+    "    <w:tbl><w:tr><w:tc><w:p><w:r><w:t>Name in table</w:t></w:r></w:p></w:tc></w:tr></w:tbl>\n"
+    "    <w:p/>\n"
+    "    <w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>\n"
+    "  </w:body>\n"
+    "</w:document>";
+
+TEST_F(WordDocumentTest, SeesOnlyBodyParagraphsAndTheirDirectRuns) {
+    WordDocument document = WordDocument::open(writeTemplate(richTemplate));
+    ASSERT_EQ(document.paragraphCount(), 2u); // the table's paragraph is not the body's
+    ASSERT_EQ(document.runCount(0), 3u);      // nor is the hyperlink's run the paragraph's
+    EXPECT_EQ(document.runText(0, 0), " ");
+    EXPECT_EQ(document.runText(0, 1), "Dear Name, your Id");
+    EXPECT_EQ(document.runText(0, 2), "A&B");
+    EXPECT_EQ(document.runCount(1), 0u);
+    EXPECT_THROW(document.runText(0, 3), Failure);
+    EXPECT_THROW(document.runCount(2), Failure);
+}
+
+TEST_F(WordDocumentTest, UnchangedDocumentIsSavedByteForByte) {
+    std::filesystem::path path = writeTemplate(docxParts(richTemplate, test::contentTypesXml(),
+                                                         {{"word/styles.xml", "<w:styles xmlns:w='x'/>"}}));
+    WordDocument document = WordDocument::open(path);
+    EXPECT_EQ(document.replaceInRun(0, 1, "Absent", "x"), 0u);
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+    EXPECT_EQ(test::entryNames(out), test::entryNames(path));
+    for (const std::string& name : test::entryNames(path)) EXPECT_EQ(test::readEntry(out, name), test::readEntry(path, name)) << name;
+}
+
+TEST_F(WordDocumentTest, OnlyTheRewrittenRunChanges) {
+    WordDocument document = WordDocument::open(writeTemplate(richTemplate));
+    EXPECT_EQ(document.replaceInRun(0, 1, "Name", "Jane"), 1u);
+    EXPECT_EQ(document.replaceInRun(0, 1, "Id", "A&lt;7>"), 1u);
+    EXPECT_EQ(document.runText(0, 1), "Dear Jane, your A&lt;7>");
+
+    const std::string oldRun = "<w:r w:rsidR='00AB'><w:rPr><w:b/></w:rPr><w:t>Dear Name, your Id</w:t></w:r>";
+    const std::string newRun = "<w:r w:rsidR='00AB'><w:rPr><w:b/></w:rPr>"
+                               "<w:t xml:space=\"preserve\">Dear Jane, your A&amp;lt;7&gt;</w:t></w:r>";
+    std::string expected = richTemplate;
+    expected.replace(expected.find(oldRun), oldRun.size(), newRun);
+    EXPECT_EQ(savedMainPart(document), expected);
+}
+
+// A run whose text changes keeps its formatting and every child that holds no
+// text, and the tabs, breaks and whole w:t elements no replacement touched.
+TEST_F(WordDocumentTest, RewrittenRunKeepsWhatNoReplacementTouched) {
+    const std::string run = "<w:r><w:rPr><w:i/></w:rPr><w:t>Hello Name</w:t><w:br w:type=\"page\"/>"
+                            "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"
+                            "<w:fldChar w:fldCharType=\"end\"/><w:tab/><w:t xml:space='preserve'> kept </w:t>"
+                            "<w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing><w:t>Bye Name</w:t></w:r>";
+    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p>" + run + "</w:p>")));
+    EXPECT_EQ(document.runText(0, 0), "Hello Name\n\t kept Bye Name");
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), 2u);
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">Hello Jo</w:t><w:br w:type=\"page\"/>"
+                          "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"
+                          "<w:fldChar w:fldCharType=\"end\"/><w:tab/><w:t xml:space='preserve'> kept </w:t>"
+                          "<w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing>"
+                          "<w:t xml:space=\"preserve\">Bye Jo</w:t></w:r></w:p>"));
+}
+
+TEST_F(WordDocumentTest, ReplacementAcrossElementsKeepsTheElementsBetween) {
+    // "o<tab>W" spans a w:t, a w:tab and another w:t: the tab element is
+    // replaced, the field character in the middle of the run stays.
+    WordDocument document = WordDocument::open(writeTemplate(
+        documentXml("<w:p><w:r><w:t>Two</w:t><w:tab/><w:t>Words</w:t><w:fldChar w:fldCharType=\"separate\"/>"
+                    "<w:br/><w:t>end</w:t></w:r></w:p>")));
+    EXPECT_EQ(document.replaceInRun(0, 0, "o\tW", "-"), 1u);
+    EXPECT_EQ(document.replaceInRun(0, 0, "s\ne", "|"), 1u);
+    EXPECT_EQ(document.runText(0, 0), "Tw-ord|nd");
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Tw-</w:t><w:t xml:space=\"preserve\">ord|</w:t>"
+                          "<w:fldChar w:fldCharType=\"separate\"/><w:t xml:space=\"preserve\">nd</w:t></w:r></w:p>"));
+}
+
+TEST_F(WordDocumentTest, ReplaceFindsOccurrencesLeftToRightWithoutOverlap) {
+    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>aaa Name2 b</w:t></w:r></w:p>")));
+    EXPECT_EQ(document.replaceInRun(0, 0, "aa", "x"), 1u);
+    EXPECT_EQ(document.runText(0, 0), "xa Name2 b");
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Name Name"), 1u); // its own replacement is not searched again
+    EXPECT_EQ(document.runText(0, 0), "xa Name Name2 b");
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "N"), 2u); // but a later call searches it
+    EXPECT_EQ(document.runText(0, 0), "xa N N2 b");
+    EXPECT_EQ(document.replaceInRun(0, 0, "", "z"), 0u);
+}
+
+// What the written text becomes inside the run.
+TEST_F(WordDocumentTest, WrittenTextBecomesTextTabsAndBreaks) {
+    struct Case {
+        std::string text;
+        std::string readBack;
+        std::string markup;
+    };
+    const std::vector<Case> cases = {
+        {"  two spaces  ", "  two spaces  ", "<w:t xml:space=\"preserve\">  two spaces  </w:t>"},
+        {"a\nb", "a\nb", "<w:t xml:space=\"preserve\">a</w:t><w:br/><w:t xml:space=\"preserve\">b</w:t>"},
+        {"a\r\nb\rc", "a\nb\nc",
+         "<w:t xml:space=\"preserve\">a</w:t><w:br/><w:t xml:space=\"preserve\">b</w:t><w:br/><w:t xml:space=\"preserve\">c</w:t>"},
+        {"\tx\n", "\tx\n", "<w:tab/><w:t xml:space=\"preserve\">x</w:t><w:br/>"},
+        {"<&>\"'", "<&>\"'", "<w:t xml:space=\"preserve\">&lt;&amp;&gt;\"'</w:t>"},
+        {"Grüße €", "Grüße €", "<w:t xml:space=\"preserve\">Grüße €</w:t>"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>old</w:t></w:r></w:p>")));
+        document.setRunText(0, 0, c.text);
+        EXPECT_EQ(document.runText(0, 0), c.readBack);
+        EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r><w:rPr><w:b/></w:rPr>" + c.markup + "</w:r></w:p>")) << c.text;
+    }
+}
+
+TEST_F(WordDocumentTest, SetRunTextKeepsTheCommonStartAndEndElements) {
+    WordDocument document = WordDocument::open(writeTemplate(
+        documentXml("<w:p><w:r><w:t>Hi</w:t><w:br w:type=\"page\"/><w:t>old</w:t><w:tab/><w:t>end</w:t></w:r></w:p>")));
+    document.setRunText(0, 0, "Hi\nnew\tend");
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:t>Hi</w:t><w:br w:type=\"page\"/><w:t xml:space=\"preserve\">new</w:t>"
+                          "<w:tab/><w:t>end</w:t></w:r></w:p>"));
+}
+
+TEST_F(WordDocumentTest, TextIntoRunsWithoutTextOrWrittenAsEmptyElements) {
+    WordDocument document = WordDocument::open(writeTemplate(
+        documentXml("<w:p><w:r/><w:r><w:rPr><w:b/></w:rPr></w:r></w:p><w:p/>")));
+    document.setRunText(0, 0, "one");
+    document.setRunText(0, 1, "two");
+    std::size_t appended = document.appendRun(1);
+    EXPECT_EQ(appended, 0u);
+    document.setRunText(1, appended, "three");
+    document.appendRun(1);
+    EXPECT_EQ(document.runCount(1), 2u);
+    EXPECT_EQ(document.runText(1, 0), "three");
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">one</w:t></w:r>"
+                          "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">two</w:t></w:r></w:p>"
+                          "<w:p><w:r><w:t xml:space=\"preserve\">three</w:t></w:r><w:r/></w:p>"));
+}
+
+TEST_F(WordDocumentTest, NewElementsTakeTheRunsOwnPrefix) {
+    const std::string xml = "<?xml version=\"1.0\"?><doc:document xmlns:doc=\"" + test::wordNs +
+                            "\"><doc:body><doc:p><doc:r><doc:t>x</doc:t></doc:r></doc:p></doc:body></doc:document>";
+    WordDocument document = WordDocument::open(writeTemplate(xml));
+    document.setRunText(0, 0, "a\tb");
+    EXPECT_EQ(savedMainPart(document),
+              "<?xml version=\"1.0\"?><doc:document xmlns:doc=\"" + test::wordNs +
+                  "\"><doc:body><doc:p><doc:r><doc:t xml:space=\"preserve\">a</doc:t><doc:tab/>"
+                  "<doc:t xml:space=\"preserve\">b</doc:t></doc:r></doc:p></doc:body></doc:document>");
+}
+
+TEST_F(WordDocumentTest, RefusesCharactersXmlCannotHold) {
+    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string("a\x01", 2), "U+0001"},
+        {std::string("\0", 1), "U+0000"},
+        {"\xEF\xBF\xBE", "U+FFFE"},
+        {"\xFF", "not valid UTF-8"},
+        {"\xC3", "not valid UTF-8"},
+        {"\xED\xA0\x80", "not valid UTF-8"}, // a UTF-16 surrogate
+    };
+    for (const auto& [text, reason] : cases) {
+        try {
+            document.setRunText(0, 0, text);
+            ADD_FAILURE() << "accepted " << reason;
+        } catch (const Failure& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr(reason));
+            EXPECT_THAT(failure.what(), HasSubstr("paragraph 1, run 1"));
+        }
+        EXPECT_THROW(document.replaceInRun(0, 0, "Name", text), Failure);
+    }
+    EXPECT_EQ(document.runText(0, 0), "Name");
+}
+
+TEST_F(WordDocumentTest, ReadsAStrictDocument) {
+    WordDocument document = WordDocument::open(writeTemplate(
+        documentXml("<w:p><w:r><w:t>Strict Name</w:t></w:r></w:p>", test::strictWordNs)));
+    ASSERT_EQ(document.paragraphCount(), 1u);
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), 1u);
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Strict Jo</w:t></w:r></w:p>", test::strictWordNs));
+}
+
+TEST_F(WordDocumentTest, ElementsOfOtherNamespacesAreNotParagraphsOrRuns) {
+    // A w: prefix bound to another namespace inside the body is not WordprocessingML.
+    WordDocument document = WordDocument::open(writeTemplate(
+        documentXml("<w:p><x:r xmlns:x=\"" + test::wordNs + "\"><x:t>yes</x:t></x:r>"
+                    "<w:r xmlns:w=\"urn:other\"><w:t>no</w:t></w:r></w:p>")));
+    ASSERT_EQ(document.runCount(0), 1u);
+    EXPECT_EQ(document.runText(0, 0), "yes");
+}
+
+TEST_F(WordDocumentTest, TemplateKeepsItsContentType) {
+    std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>"),
+                                                         test::contentTypesXml(test::templateType)),
+                                               "letter.dotx");
+    WordDocument document = WordDocument::open(path);
+    document.setRunText(0, 0, "Jo");
+    std::filesystem::path out = directory.path() / "Jo - letter.dotx";
+    document.save(out);
+    EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), test::contentTypesXml(test::templateType));
+}
+
+TEST_F(WordDocumentTest, RefusesWhatIsNotADocument) {
+    const std::string main = documentXml("<w:p/>");
+    struct Case {
+        std::string name;
+        std::vector<test::Part> parts;
+        std::vector<std::string> message;
+    };
+    const std::vector<Case> cases = {
+        {"workbook main part",
+         docxParts(main, test::contentTypesXml("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")),
+         {"not a readable .docx document", "a spreadsheet"}},
+        {"root not a document",
+         docxParts("<w:worksheet xmlns:w=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"),
+         {"not a readable .docx document", "word/document.xml is not a WordprocessingML document", "worksheet"}},
+        {"document in another namespace", docxParts(documentXml("", "urn:not-word")),
+         {"not a readable .docx document", "urn:not-word"}},
+        {"malformed", docxParts("<?xml version=\"1.0\"?>\n<w:document xmlns:w=\"" + test::wordNs + "\">\n<w:body></w:p>"),
+         {"not a readable .docx document", "word/document.xml", "line 3"}},
+        {"doctype",
+         docxParts("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaa\">]><w:document xmlns:w=\"" +
+                   test::wordNs + "\"><w:body/></w:document>"),
+         {"not a readable .docx document", "DOCTYPE"}},
+        {"no content types", {{"_rels/.rels", test::packageRelsXml}, {"word/document.xml", main}},
+         {"not a readable .docx document", "[Content_Types].xml"}},
+        {"no main part", {{"[Content_Types].xml", test::contentTypesXml()}, {"_rels/.rels", test::packageRelsXml}},
+         {"word/document.xml", "missing"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::path path = writeTemplate(c.parts, c.name + ".docx");
+        try {
+            WordDocument::open(path);
+            ADD_FAILURE() << c.name << " was opened";
+        } catch (const Failure& failure) {
+            for (const std::string& part : c.message) EXPECT_THAT(failure.what(), HasSubstr(part)) << c.name;
+            EXPECT_THAT(failure.what(), HasSubstr(c.name + ".docx")) << c.name;
+        }
+    }
+    test::writeFile(directory.path() / "plain.docx", "just text, not a zip");
+    EXPECT_THROW(WordDocument::open(directory.path() / "plain.docx"), Failure);
+}
+
+TEST_F(WordDocumentTest, OpenerReusesTheIndexOnlyForTheSameBytes) {
+    std::filesystem::path path = writeTemplate(documentXml("<w:p><w:r><w:t>Name one</w:t></w:r></w:p>"));
+    DocumentOpener opener;
+    WordDocument first = opener.open(path);
+    first.setRunText(0, 0, "changed");
+    WordDocument second = opener.open(path);
+    EXPECT_EQ(second.runText(0, 0), "Name one"); // documents share the template, never the edits
+    EXPECT_EQ(savedMainPart(second), documentXml("<w:p><w:r><w:t>Name one</w:t></w:r></w:p>"));
+
+    std::filesystem::remove(path);
+    test::writePackage(path, docxParts(documentXml("<w:p><w:r><w:t>Name two</w:t></w:r></w:p>")));
+    EXPECT_EQ(opener.open(path).runText(0, 0), "Name two");
+}
+
+} // namespace
+} // namespace paperloom::ooxml
