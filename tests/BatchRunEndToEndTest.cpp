@@ -80,7 +80,7 @@ TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     EXPECT_EQ(documents[1].filename(), "Jane - Offer.docx");
     ooxml::WordDocument jane = ooxml::WordDocument::open(documents[1]);
     EXPECT_EQ(jane.runText(0, 0), "Dear Jane,");
-    EXPECT_EQ(test::countOf(test::readEntry(documents[1], "word/document.xml"), "<w:drawing>"), 1u);
+    EXPECT_EQ(test::countOf(test::readEntry(documents[1], "word/document.xml"), "<w:drawing"), 1u);
 }
 
 TEST_F(EndToEnd, ACancelledTemplateChoiceWritesNothing) {

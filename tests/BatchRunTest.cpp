@@ -23,7 +23,7 @@ using test::paragraph;
 using test::text;
 
 class BatchRun : public ::testing::Test {
-protected:
+public:  // the failure cases arrange the stage through a reference
     test::Stage stage;
 
     void SetUp() override {
@@ -85,7 +85,7 @@ TEST_F(BatchRun, WritesOneDocumentPerRowAndAsksForThePictureOnce) {
         const std::filesystem::path saved = stage.path(folder()) / name;
         WordDocument document = WordDocument::open(saved);
         EXPECT_EQ(document.runText(0, 0).rfind(start, 0), 0u) << document.runText(0, 0);
-        EXPECT_EQ(test::countOf(test::readEntry(saved, "word/document.xml"), "<w:drawing>"), 1u);
+        EXPECT_EQ(test::countOf(test::readEntry(saved, "word/document.xml"), "<w:drawing"), 1u);
     }
     EXPECT_TRUE(promptRan());
 }
@@ -166,11 +166,16 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
         writeWorkbook({{text("Name")}, {text("Jane")}});
         c.arrange(*this);
 
+        const bool hadResult = std::filesystem::exists(stage.path("Result"));
+        const auto resultBefore = hadResult ? stage.list("Result") : std::vector<std::string>{};
+
         expectFailure(c.expectedInMessage);
 
-        if (std::filesystem::exists(stage.path(folder()))) EXPECT_TRUE(stage.list(folder()).empty());
-        if (std::filesystem::exists(stage.path("Result")))
-            EXPECT_LE(stage.list("Result").size(), 1u);  // at most the pre-existing folder
+        EXPECT_EQ(std::filesystem::exists(stage.path("Result")), hadResult);
+        if (hadResult) {
+            EXPECT_EQ(stage.list("Result"), resultBefore);
+            for (const std::string& name : resultBefore) EXPECT_TRUE(stage.list("Result/" + name).empty());
+        }
         EXPECT_TRUE(promptUntouched());
         EXPECT_TRUE(stage.dialog.answers.empty());
     }

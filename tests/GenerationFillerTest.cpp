@@ -149,8 +149,8 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
     EXPECT_EQ(document.runText(3, 0) + document.runText(3, 1), "{{image}}");
 
     const std::string xml = savedXml();
-    EXPECT_EQ(test::countOf(xml, "<w:drawing>"), 4u);
-    EXPECT_LT(xml.find("(manager)"), xml.find("<w:drawing>"));
+    EXPECT_EQ(test::countOf(xml, "<w:drawing"), 4u);
+    EXPECT_LT(xml.find("(manager)"), xml.find("<w:drawing"));
     const auto pictureParts = test::entryNames(saved());
     EXPECT_TRUE(std::any_of(pictureParts.begin(), pictureParts.end(),
                             [](const std::string& name) { return name.rfind("word/media/", 0) == 0; }));
@@ -161,7 +161,7 @@ TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
     const std::string image = system::utf8Path(stage.path("picture.png"));
     EXPECT_EQ(fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}, image), image);
     EXPECT_TRUE(stage.dialog.titles.empty());
-    EXPECT_EQ(test::countOf(savedXml(), "<w:drawing>"), 1u);
+    EXPECT_EQ(test::countOf(savedXml(), "<w:drawing"), 1u);
 }
 
 TEST_F(Filler, GivesRepeatedNamesTheFirstFreeNumber) {
