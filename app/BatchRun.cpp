@@ -20,7 +20,7 @@ constexpr const char* resultFolderName = "Result";
 void main(Platform& platform) {
     const auto chosen = platform.fileDialog.chooseFile(templateDialogTitle);
     if (!chosen) {
-        throw Failure(std::string("The template choice (\"") + templateDialogTitle +
+        throw Failure(std::string("the template choice (\"") + templateDialogTitle +
                       "\") was cancelled; nothing was written. Run Paperloom again and choose a .docx template.");
     }
     const std::string wordDocumentFilePath = system::utf8Path(*chosen);
@@ -45,7 +45,7 @@ void main(Platform& platform) {
 
 std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     if (!platform.fileSystem.exists(resultFolderName)) {
-        throw Failure(std::string("The \"") + resultFolderName +
+        throw Failure(std::string("the \"") + resultFolderName +
                       "\" folder is missing from the working directory, so there is nowhere to put the "
                       "documents. Make a folder named Result beside " +
                       informationWorkbookName + " and run again.");
@@ -57,7 +57,7 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
     const std::filesystem::path folderPath = system::pathFromUtf8(folder);
     if (platform.fileSystem.exists(folderPath)) {
-        throw Failure("The result folder \"" + folder +
+        throw Failure("the result folder \"" + folder +
                       "\" already exists: a run on a template of the same name started within the same "
                       "second. Nothing was written; wait a second and run again.");
     }

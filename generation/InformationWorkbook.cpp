@@ -16,7 +16,7 @@ Table getExcelFile() {
     const std::filesystem::path workbookPath(informationWorkbookName);
     std::error_code ignored;
     if (!std::filesystem::exists(workbookPath, ignored)) {
-        throw Failure(std::string("The information workbook \"") + informationWorkbookName +
+        throw Failure(std::string("the information workbook \"") + informationWorkbookName +
                       "\" is not in the working directory (" +
                       system::utf8Path(std::filesystem::current_path(ignored)) +
                       "). Keep it there, beside the program, under exactly this name.");

@@ -55,7 +55,7 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                 if (image.empty()) {
                     const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
                     if (!chosen) {
-                        throw Failure(std::string("The picture choice (\"") + imageDialogTitle +
+                        throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
                                       "\") was cancelled, so the template's {{image}} has no picture. Run "
                                       "Paperloom again and choose a picture file, or remove {{image}} from "
                                       "the template.");
