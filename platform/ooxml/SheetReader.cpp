@@ -384,9 +384,10 @@ Worksheet SheetHandler::finish() {
 
 } // namespace
 
-Worksheet readSheet(const SheetSource& source) {
+Worksheet readSheet(std::string xml, const SheetSource& source) {
     SheetHandler handler(source);
-    XmlParser::parse(source.xml, handler, source.partDescription);
+    XmlParser::parse(xml, handler, source.partDescription);
+    std::string().swap(xml);
     return handler.finish();
 }
 
