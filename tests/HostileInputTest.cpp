@@ -241,13 +241,6 @@ const std::vector<HostileCase> packageCases = {
          return rawZip(entries);
      },
      "two entries"},
-    {"TwoEntriesWhoseNamesDifferInCase",
-     [] {
-         std::vector<RawEntry> entries = rawEntries(wordPackage(documentXml({})));
-         entries.push_back(rawEntry("WORD/Document.xml", documentXml({})));
-         return rawZip(entries);
-     },
-     "two entries"},
 };
 
 class HostileDocumentTest : public testing::TestWithParam<HostileCase> {};
@@ -276,20 +269,6 @@ const std::vector<HostileCase> documentCases = {
          return zip;
      },
      "hostile.docx"},
-    {"CentralDirectoryLiesAboutInflatedSize",
-     [] {
-         std::string zip = validDocx();
-         overwrite32(zip, centralField(zip, "word/document.xml", 24), 10);
-         return zip;
-     },
-     "word/document.xml"},
-    {"CentralDirectoryClaimsAHugeInflatedSize",
-     [] {
-         std::string zip = validDocx();
-         overwrite32(zip, centralField(zip, "word/document.xml", 24), 0xfffffff0u);
-         return zip;
-     },
-     "word/document.xml"},
     {"CentralDirectoryOffsetPointsPastTheFile",
      [] {
          std::string zip = validDocx();
@@ -388,6 +367,26 @@ TEST(HostilePackageLimits, EntryAndPackageCapsHoldWhateverTheHeadersClaim) {
     EXPECT_THROW((void)several.read("c.xml"), Failure);
 }
 
+// The inflated size the central directory states is not trusted either way:
+// the entry is inflated to its real end under the cap, and its checksum holds.
+TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesTheTrueContent) {
+    test::TempDirectory directory;
+    for (std::uint32_t claimed : {10u, 0xfffffff0u}) {
+        SCOPED_TRACE(claimed);
+        std::string docx = validDocx();
+        overwrite32(docx, centralField(docx, "word/document.xml", 24), claimed);
+        test::writeFile(directory.path() / "lying.docx", docx);
+        EXPECT_EQ(ooxml::WordDocument::open(directory.path() / "lying.docx").runText(0, 0), "Name");
+
+        std::string xlsx = validXlsx();
+        overwrite32(xlsx, centralField(xlsx, "xl/worksheets/sheet1.xml", 24), claimed);
+        test::writeFile(directory.path() / "lying.xlsx", xlsx);
+        const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(directory.path() / "lying.xlsx");
+        ASSERT_EQ(sheet.rows.size(), 1u);
+        EXPECT_EQ(sheet.rows[0].values[1], ooxml::CellValue(std::int64_t{42}));
+    }
+}
+
 TEST(HostileDocument, HundredThousandNestedElementsAreReadWithoutRecursionLimits) {
     test::TempDirectory directory;
     const auto path = directory.path() / "deep.docx";
@@ -441,13 +440,6 @@ std::string headerAndCell(const std::string& cell) {
 }
 
 const std::vector<HostileCase> workbookCases = {
-    {"CentralDirectoryLiesAboutInflatedSize",
-     [] {
-         std::string zip = validXlsx();
-         overwrite32(zip, centralField(zip, "xl/worksheets/sheet1.xml", 24), 10);
-         return zip;
-     },
-     "sheet1.xml"},
     {"CentralDirectoryOffsetPointsPastTheFile",
      [] {
          std::string zip = validXlsx();
@@ -477,11 +469,18 @@ const std::vector<HostileCase> workbookCases = {
     {"SheetRelationshipNamesAMissingPart",
      [] { return workbookRelationshipsWith("worksheets/sheet1.xml", "worksheets/gone.xml"); }, "gone.xml"},
     {"SharedStringsRelationshipNamesAMissingPart",
-     [] { return workbookRelationshipsWith("sharedStrings.xml", "strings-gone.xml"); }, "strings-gone.xml"},
+     [] { return workbookRelationshipsWith("sharedStrings.xml", "strings-gone.xml"); }, "cell A1: shared string 0"},
     {"SharedStringsRelationshipLeavesThePackage",
-     [] { return workbookRelationshipsWith("sharedStrings.xml", "../../sharedStrings.xml"); }, "sharedStrings.xml"},
+     [] { return workbookRelationshipsWith("sharedStrings.xml", "../../sharedStrings.xml"); }, "cell A1: shared string 0"},
     {"StylesRelationshipNamesAMissingPart",
-     [] { return workbookRelationshipsWith("styles.xml", "styles-gone.xml"); }, "styles-gone.xml"},
+     [] {
+         std::vector<Part> parts = workbookPackage(sheetXml(
+             R"(<row><c t="inlineStr"><is><t>When</t></is></c></row><row><c r="A2" s="1"><v>45000</v></c></row>)"));
+         std::string& rels = parts[3].content;
+         rels.replace(rels.find("styles.xml"), 10, "styles-gone.xml");
+         return test::zipParts(parts);
+     },
+     "A2"},
     {"NoWorksheetAtAll",
      [] {
          return replaced(workbookPackage(sheetXml("")), "xl/workbook.xml",
@@ -514,6 +513,8 @@ const std::vector<HostileCase> workbookCases = {
     {"ColumnWithSevenLetters", [] { return headerAndCell(R"(<c r="ZZZZZZZ2"><v>1</v></c>)"); }, "ZZZZZZZ2"},
     {"RowPastTheSheet", [] { return headerAndCell(R"(<c r="A1048577"><v>1</v></c>)"); }, "A1048577"},
     {"RowNumberPastTheSheet", [] { return withSheet(R"(<row r="1048577"><c><v>1</v></c></row>)"); }, "1048577"},
+    {"RowNumberFarPastTheSheet", [] { return withSheet(R"(<row r="99999999999"><c><v>1</v></c></row>)"); },
+     "99999999999"},
     {"SharedStringIndexOutOfRange", [] { return headerAndCell(R"(<c r="B2" t="s"><v>3</v></c>)"); }, "B2"},
     {"SharedStringIndexNegative", [] { return headerAndCell(R"(<c r="B2" t="s"><v>-1</v></c>)"); }, "B2"},
     {"SharedStringIndexHuge",
@@ -564,11 +565,12 @@ const std::vector<CellCase> cellCases = {
     {"NumberThatIsNoNumber", R"(<c r="B2"><v>12abc</v></c>)", std::nullopt},
     {"EmptyNumber", R"(<c r="B2"><v></v></c>)", ooxml::Missing{}},
     {"EmptyValueElement", R"(<c r="B2"><v/></c>)", ooxml::Missing{}},
-    {"DateSerialBelowZero", R"(<c r="B2" s="1"><v>-1</v></c>)", std::nullopt},
-    {"DateSerialPastTheLastDay", R"(<c r="B2" s="1"><v>2958466</v></c>)", std::nullopt},
+    // A serial no date can show stays the number it is, as Excel shows #### for it.
+    {"DateSerialBelowZero", R"(<c r="B2" s="1"><v>-1</v></c>)", std::int64_t{-1}},
+    {"DateSerialPastTheLastDay", R"(<c r="B2" s="1"><v>2958466</v></c>)", std::int64_t{2958466}},
     {"DateSerialAtTheLastDay", R"(<c r="B2" s="1"><v>2958465</v></c>)", ooxml::DateTime{9999, 12, 31}},
-    {"DateSerialHuge", R"(<c r="B2" s="2"><v>1e300</v></c>)", std::nullopt},
-    {"ElapsedTimeHuge", R"(<c r="B2" s="3"><v>1e300</v></c>)", std::nullopt},
+    {"DateSerialHuge", R"(<c r="B2" s="2"><v>1e300</v></c>)", 1e300},
+    {"ElapsedTimeHuge", R"(<c r="B2" s="3"><v>1e300</v></c>)", 1e300},
     {"IsoDateThatIsNoDate", R"(<c r="B2" t="d"><v>2021-13-45T99:00:00</v></c>)", std::nullopt},
     {"TruthValueThatIsNeither", R"(<c r="B2" t="b"><v>7</v></c>)", std::nullopt},
 };

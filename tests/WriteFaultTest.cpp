@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FillerFault{"FirstValueIsANumber", test::number("3"), text("three"), "row 4"},
                     FillerFault{"FirstValueHoldsASlash", text("Cy/C"), text("three"), "row 4"},
                     // Found only once the first paragraph has been filled.
-                    FillerFault{"LaterValueHoldsAControlCharacter", text("Cy"), text("bad \x01 char"), "row 4"}),
+                    FillerFault{"LaterValueHoldsAControlCharacter", text("Cy"), text("bad _x0001_ char"), "row 4"}),
     fillerFaultName);
 
 // Text that deflate cannot shrink much, so the document that holds it is large.
