@@ -46,7 +46,14 @@ private:
 
 constexpr std::size_t firstReadBuffer = 16u << 20;
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string inQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 std::string describeSize(std::uint64_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
@@ -82,7 +89,20 @@ ZipPackage ZipPackage::open(const std::filesystem::path& path, ZipLimits limits)
         throw Failure("cannot open " + inQuotes(name) + " (" + error.message() +
                       "); check that the file exists and is readable");
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // No package within the limits is larger on disk than inflated.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > limits.maxPackageSize)
+        throw Failure(inQuotes(name) + " is larger than " + describeSize(limits.maxPackageSize) +
+                      ", far beyond any real document; choose another file");
+    std::string bytes;
+    if (!sizeError) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) throw Failure("cannot read " + inQuotes(name) + "; check that the file is readable");
     return fromBytes(std::move(bytes), name, limits);
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// Builds a new zip package from a source package: entries nothing changed are
+// copied as they are, compressed bytes included, in their original order;
+// replaced entries keep their place; added entries follow, in the order added.
+// Writing to a path is atomic and never replaces an existing file.
+//
+// Every failure throws paperloom::Failure naming the package or the path.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+class ZipPackage;
+
+class PackageWriter {
+public:
+    // source must outlive the writer.
+    explicit PackageWriter(const ZipPackage& source);
+    PackageWriter(const PackageWriter&) = delete;
+    PackageWriter& operator=(const PackageWriter&) = delete;
+    ~PackageWriter();
+
+    // Gives the source's entry name (found as ZipPackage::find finds it) new
+    // content; fails when the source has no such entry. Replacing an entry
+    // again, or an added one, keeps the last content.
+    void replace(std::string_view name, std::string_view content);
+    // Appends a new entry; fails when the name (ignoring ASCII case) is taken.
+    void add(std::string_view name, std::string_view content);
+
+    // The new package's zip bytes.
+    std::string toBytes() const;
+    // Writes the new package to path: into a temporary file in the same
+    // folder, renamed to path only when complete, and never over an existing
+    // file (that fails saying path "already exists"). No temporary is left
+    // behind on any failure.
+    void writeTo(const std::filesystem::path& path) const;
+
+private:
+    struct Change;
+    struct Compressor;
+    Change& changeFor(std::string_view name, std::int64_t sourceIndex);
+
+    const ZipPackage& source_;
+    std::vector<Change> changes_; // replacements and additions, additions in order
+    std::unique_ptr<Compressor> compressor_;
+};
+
+} // namespace paperloom::ooxml
