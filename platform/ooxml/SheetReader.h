@@ -14,7 +14,6 @@
 namespace paperloom::ooxml {
 
 struct SheetSource {
-    std::string_view xml;               // the worksheet part
     std::string_view partDescription;   // "workbook 'Info.xlsx': xl/worksheets/sheet1.xml", for XML errors
     std::string_view sheetDescription;  // "workbook 'Info.xlsx': sheet 'Sheet1'", for cell errors
     const std::vector<std::string>& sharedStrings;
@@ -27,6 +26,7 @@ struct SheetSource {
 // row to the header row's last value; data rows are the later rows holding a
 // value in those columns. Throws Failure naming the cell for a cell it cannot
 // read, and the part for malformed XML.
-Worksheet readSheet(const SheetSource& source);
+// The part's text is released once parsed, before the table is laid out.
+Worksheet readSheet(std::string xml, const SheetSource& source);
 
 } // namespace paperloom::ooxml

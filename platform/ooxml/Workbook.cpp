@@ -136,10 +136,9 @@ Worksheet readFirstWorksheet(const ZipPackage& package) {
     if (std::optional<std::size_t> index = relatedPart(package, relationships, workbookPartName, "styles"))
         styles = readCellStyles(package.read(*index), describePart(package.entryNames()[*index]));
 
-    const std::string sheetXml = package.read(sheetPartName);
     const std::string partDescription = describePart(sheetPartName);
     const std::string sheetDescription = who + ": sheet " + inQuotes(firstSheet->name);
-    return readSheet({sheetXml, partDescription, sheetDescription, sharedStrings, styles, workbook.dateSystem});
+    return readSheet(package.read(sheetPartName), {partDescription, sheetDescription, sharedStrings, styles, workbook.dateSystem});
 }
 
 } // namespace paperloom::ooxml
