@@ -27,9 +27,10 @@ struct Environment {
     Environment() { paperloom::test::writeFile(picture, paperloom::fixtures::tinyPng()); }
 };
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
+void requireSame(const std::string& saved, const std::string& written, const char* what) {
+    if (saved != written) {
+        std::fprintf(stderr, "invariant broken: %s\nwritten: [%s]\nsaved:   [%s]\n", what, written.c_str(),
+                     saved.c_str());
         std::abort();
     }
 }
@@ -50,19 +51,21 @@ void fillAndCheck(const Environment& environment, const std::filesystem::path& i
     if (paragraphs > 0) {
         std::size_t run = document.appendRun(0);
         document.placePicture(0, run, environment.picture);
-        document.setRunText(0, document.appendRun(paragraphs - 1), "\tend\n");
+        const std::size_t last = document.appendRun(paragraphs - 1);
+        document.setRunText(paragraphs - 1, last, "\tend\n");
     }
     const std::filesystem::path output = environment.scratch.fresh("output.docx");
     document.save(output);
 
     WordDocument saved = WordDocument::open(output);
-    require(saved.paragraphCount() == document.paragraphCount(), "paragraph count survives a save");
+    requireSame(std::to_string(saved.paragraphCount()), std::to_string(document.paragraphCount()),
+                "paragraph count survives a save");
     for (std::size_t p = 0; p < paragraphs; ++p)
         for (std::size_t r = 0; r < expected[p].size(); ++r)
-            require(saved.runText(p, r) == expected[p][r], "written text reads back");
+            requireSame(saved.runText(p, r), expected[p][r], "written text reads back");
     if (paragraphs > 0)
-        require(saved.runText(paragraphs - 1, saved.runCount(paragraphs - 1) - 1) == "\tend\n",
-                "appended text reads back");
+        requireSame(saved.runText(paragraphs - 1, saved.runCount(paragraphs - 1) - 1), "\tend\n",
+                    "appended text reads back");
 }
 
 } // namespace
