@@ -49,8 +49,16 @@ std::string readWholeFile(const std::filesystem::path& path, std::string_view wh
         throw Failure("cannot open " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + " (" + error.message() +
                       "); check that the file exists and is readable");
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Failure("cannot read " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + "; check that the file is readable");
+    // One read of the whole file: it is read again for every row.
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
+    }
+    if (size < 0 || in.bad() || in.gcount() != size) throw Failure("cannot read " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + "; check that the file is readable");
     return bytes;
 }
 
@@ -200,20 +208,31 @@ std::size_t WordDocument::runCount(std::size_t paragraph) const {
     return appended == edits_->appended.end() ? count : count + appended->second.size();
 }
 
-std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const {
-    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+namespace {
+
+// The run's current text, without copying it.
+std::string_view currentText(const ParsedTemplate& parsed, const DocumentEdits& edits, std::size_t paragraph, std::size_t run) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
     if (run < p.runCount) {
         std::size_t global = p.firstRun + run;
-        auto edit = edits_->runs.find(global);
-        if (edit != edits_->runs.end() && edit->second.text) return edit->second.text->text;
-        return std::string(parsed_->index.runText(parsed_->index.runs[global]));
+        auto edit = edits.runs.find(global);
+        if (edit != edits.runs.end() && edit->second.text) return edit->second.text->text;
+        return parsed.index.runText(parsed.index.runs[global]);
     }
-    auto appended = edits_->appended.find(paragraph);
-    if (appended == edits_->appended.end() || run - p.runCount >= appended->second.size())
-        throw Failure(runDescription(*parsed_, paragraph, run) + ": there is no such run (the paragraph has " +
-                      std::to_string(runCount(paragraph)) + ")");
+    auto appended = edits.appended.find(paragraph);
+    if (appended == edits.appended.end() || run - p.runCount >= appended->second.size()) {
+        std::size_t count = p.runCount + (appended == edits.appended.end() ? 0 : appended->second.size());
+        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(count) + ")");
+    }
     const RunEdit& edit = appended->second[run - p.runCount];
-    return edit.text ? edit.text->text : std::string();
+    return edit.text ? std::string_view(edit.text->text) : std::string_view();
+}
+
+} // namespace
+
+std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const {
+    return std::string(currentText(*parsed_, *edits_, paragraph, run));
 }
 
 namespace {
@@ -251,7 +270,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
     // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (pattern.empty() || runText(paragraph, run).find(pattern) == std::string::npos) return 0;
+    if (pattern.empty() || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
     std::string writable = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
     return replaceAll(*edit.text, pattern, writable);
