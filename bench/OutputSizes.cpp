@@ -1,0 +1,62 @@
+#include "bench/OutputSizes.h"
+
+#include "bench/ZipFiles.h"
+#include "platform/Failure.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace paperloom::bench {
+
+namespace {
+
+constexpr const char* mainPart = "word/document.xml";
+
+// The package's size over its size were the main part deflated by zlib at
+// level 6: only the main part's compressed bytes differ between the two.
+double ratioToZlib6(const std::filesystem::path& path) {
+    ArchivePtr archive = openArchive(path, ZIP_RDONLY);
+    zip_int64_t index = zip_name_locate(archive.get(), mainPart, 0);
+    if (index < 0) throw Failure("'" + path.string() + "' has no " + mainPart);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) < 0)
+        throw Failure("cannot stat " + std::string(mainPart) + " in '" + path.string() + "'");
+    std::string document = readEntry(archive.get(), static_cast<zip_uint64_t>(index), path);
+    auto size = static_cast<double>(std::filesystem::file_size(path));
+    double reference = size - static_cast<double>(stat.comp_size) +
+                       static_cast<double>(zlibDeflate(document, 6).size());
+    return size / reference;
+}
+
+} // namespace
+
+OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    OutputSizes sizes;
+    sizes.packages = files.size();
+    for (const auto& file : files) sizes.totalBytes += std::filesystem::file_size(file);
+    if (files.empty() || sampleLimit == 0) return sizes;
+    std::size_t step = std::max<std::size_t>(1, files.size() / sampleLimit);
+    for (std::size_t index = 0; index < files.size() && sizes.checked < sampleLimit; index += step) {
+        sizes.worstRatioToZlib6 = std::max(sizes.worstRatioToZlib6, ratioToZlib6(files[index]));
+        ++sizes.checked;
+    }
+    return sizes;
+}
+
+std::uint64_t inflatedEntrySize(const std::filesystem::path& path, const char* name) {
+    ArchivePtr archive = openArchive(path, ZIP_RDONLY);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive.get(), name, 0, &stat) < 0)
+        throw Failure("'" + path.string() + "' has no " + name);
+    return stat.size;
+}
+
+} // namespace paperloom::bench

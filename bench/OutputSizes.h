@@ -1,0 +1,27 @@
+#pragma once
+
+// The size of a run's output packages, and how each compares with the same
+// package whose main part is deflated by zlib at level 6.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace paperloom::bench {
+
+struct OutputSizes {
+    std::size_t packages = 0;
+    std::uint64_t totalBytes = 0;
+    // Largest size / size-with-the-main-part-at-zlib-6 among the packages checked.
+    double worstRatioToZlib6 = 0;
+    std::size_t checked = 0;
+};
+
+// Sizes every package in folder; compares at most sampleLimit of them, spread
+// evenly over the folder's sorted listing.
+OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit);
+
+// The inflated size of entry name of the package at path.
+std::uint64_t inflatedEntrySize(const std::filesystem::path& path, const char* name);
+
+} // namespace paperloom::bench

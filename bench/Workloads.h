@@ -1,0 +1,38 @@
+#pragma once
+
+// The benchmark's workloads, generated from a fixed seed so every run and
+// every machine gets the same bytes: a template, an information workbook and
+// a 120 x 60 picture per workload, and a large workbook on its own.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace paperloom::bench {
+
+struct WorkloadSpec {
+    std::string name;
+    std::size_t paragraphs = 0;   // body paragraphs holding text
+    std::size_t rows = 0;         // data rows, one document each
+    std::size_t tags = 0;         // workbook columns, each a tag in the template
+    bool decorated = false;       // adds a table, a header and one "{{image}}" paragraph
+};
+
+// small, medium, large, wide, then the 10,000-row variants of medium and large.
+std::vector<WorkloadSpec> standardWorkloads();
+// One small workload for the smoke test.
+WorkloadSpec smokeWorkload();
+
+inline constexpr const char* templateFileName = "template.docx";
+inline constexpr const char* pictureFileName = "picture.png";
+
+// Writes template.docx, InformationForPaperloom.xlsx and picture.png into
+// directory (made if needed).
+void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory);
+
+// A workbook of rows x columns data cells below a header row, of mixed kinds:
+// text, integers, doubles, dates, truth values and empty cells.
+void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns);
+
+} // namespace paperloom::bench

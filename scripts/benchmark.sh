@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the program in Release and runs the benchmark: generates the
+# workloads (nothing is committed), runs the naive floor and the real program
+# on each, reads the 100,000-row workbook, and prints one table.
+#   scripts/benchmark.sh                      every workload
+#   scripts/benchmark.sh --only medium,large  some of them (names as in the table, or "workbook")
+# Needs a few GiB of free disk in build/benchmark while it runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh
+build=build/benchmark
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPAPERLOOM_BUILD_TESTS=OFF -DPAPERLOOM_BENCHMARK=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Paperloom paperloom_benchmark paperloom_read_workbook >/dev/null
+
+unset DISPLAY WAYLAND_DISPLAY
+exec "$build/bench/paperloom_benchmark" --program "$build/app/Paperloom" \
+  --reader "$build/bench/paperloom_read_workbook" --work "$build/work" "$@"
