@@ -178,6 +178,23 @@ TEST_F(PackageWriterTest, CopiesUntouchedEntriesRawAndKeepsTheirOrder) {
     EXPECT_EQ(reread.read("docProps/app.xml"), paragraphs(200, "fast "));
 }
 
+TEST(PackageWriter, ReplacesAPartBehindLargeUntouchedEntries) {
+    // Entries ahead of the first change that outweigh the rest make libzip
+    // share the package's leading bytes between the old and the new archive.
+    const std::string media = randomBytes(200000);
+    ZipPackage package = ZipPackage::fromBytes(
+        mixedPackage({{"word/media/image1.png", media, ZIP_CM_STORE, 0},
+                      {"word/document.xml", paragraphs(10, "old "), ZIP_CM_DEFLATE, 0}}),
+        "Offer.docx");
+    for (int round = 0; round < 3; ++round) {
+        PackageWriter writer(package);
+        writer.replace("word/document.xml", paragraphs(10, "new "));
+        ZipPackage written = ZipPackage::fromBytes(writer.toBytes(), "Written.docx");
+        EXPECT_EQ(written.read("word/media/image1.png"), media);
+        EXPECT_EQ(written.read("word/document.xml"), paragraphs(10, "new "));
+    }
+}
+
 TEST_F(PackageWriterTest, WithoutChangesWritesTheSourceAsItIs) {
     EXPECT_EQ(PackageWriter(package).toBytes(), source);
 }

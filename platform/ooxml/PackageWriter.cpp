@@ -9,6 +9,8 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <system_error>
@@ -241,13 +243,22 @@ std::string PackageWriter::toBytes() const {
     const std::string who = inQuotes(source_.displayName());
     if (changes_.empty()) return std::string(source_.bytes());
 
-    // The source's bytes are opened once more, writable: libzip then copies
-    // every entry without changes raw, local header rebuilt from the central
-    // directory, and writes the result to a new buffer beside the source's.
+    // A copy of the source's bytes is opened once more, writable: libzip then
+    // copies every entry without changes raw, local header rebuilt from the
+    // central directory, and writes the result into the same buffer source.
+    // The copy is libzip's to free: when the first entries are unchanged,
+    // zip_close shares them between the old and the new buffer and frees the
+    // old data itself, so the buffer must not point into memory it does not own.
     const std::string_view original = source_.bytes();
+    void* copy = std::malloc(original.size());
+    if (!copy) throw Failure(who + ": out of memory preparing the package for writing");
+    std::memcpy(copy, original.data(), original.size());
     ZipError error;
-    SourcePtr buffer(zip_source_buffer_create(original.data(), original.size(), 0, error.get()));
-    if (!buffer) throw Failure(who + ": cannot prepare the package for writing (" + error.message() + ")");
+    SourcePtr buffer(zip_source_buffer_create(copy, original.size(), 1, error.get()));
+    if (!buffer) {
+        std::free(copy);
+        throw Failure(who + ": cannot prepare the package for writing (" + error.message() + ")");
+    }
     std::unique_ptr<zip_t, ArchiveDiscarder> archive(zip_open_from_source(buffer.get(), 0, error.get()));
     if (!archive) throw Failure(who + ": cannot prepare the package for writing (" + error.message() + ")");
     zip_source_keep(buffer.get()); // the archive and this function each hold a reference now
