@@ -2,11 +2,14 @@
 # Builds the libFuzzer harnesses with clang, replays the seed corpus through
 # each and then runs a fixed number of mutations from a fixed seed, so the
 # outcome is the same on every run. A crash, leak or sanitizer report fails.
-#   scripts/fuzz-smoke.sh [runs per harness]
+# Each harness's run count is set so that it takes about a minute on a
+# 15-core build machine; PAPERLOOM_FUZZ_SCALE (a percentage) shrinks or grows all three.
+#   scripts/fuzz-smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-${PAPERLOOM_FUZZ_RUNS:-20000}}
+scale=${PAPERLOOM_FUZZ_SCALE:-100}
+declare -A runsOf=([document]=15000 [workbook]=90000 [package]=45000)
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAPERLOOM_FUZZ=ON -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
@@ -23,6 +26,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 for harness in document workbook package; do
+  runs=$(( runsOf[$harness] * scale / 100 ))
   echo "== fuzz $harness: seed corpus, then $runs runs from seed 1"
   cp -r "$work/seeds/$harness" "$work/corpus-$harness"
   "$build/fuzz/paperloom_fuzz_$harness" -runs=0 "$work/seeds/$harness" 2>"$work/$harness.log" ||

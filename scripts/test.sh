@@ -18,6 +18,9 @@ echo "== Release build, warnings as errors"
 configure_and_build build/release
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 
+echo "== Fuzzing smoke run: seed corpus, then fixed runs from a fixed seed"
+scripts/fuzz-smoke.sh
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 configure_and_build build/sanitize -DPAPERLOOM_SANITIZE=ON -DPAPERLOOM_SLOW_TESTS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
