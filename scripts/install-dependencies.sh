@@ -5,7 +5,7 @@
 #   scripts/install-dependencies.sh --tests  also what the test suite needs
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
+packages=(cmake g++ make pkg-config python3 libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     libgtest-dev                          # unit tests

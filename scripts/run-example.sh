@@ -6,11 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh
-if ! command -v python3 >/dev/null; then
-  sudo=(); [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends python3-minimal >/dev/null
-fi
 
 cmake -S . -B build/example -DCMAKE_BUILD_TYPE=Release -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
 cmake --build build/example -j "$(nproc)" --target Paperloom
