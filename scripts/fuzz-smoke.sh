@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scale=${PAPERLOOM_FUZZ_SCALE:-100}
-declare -A runsOf=([document]=15000 [workbook]=90000 [package]=45000)
+declare -A runsOf=([document]=22000 [workbook]=18000 [package]=100000)
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAPERLOOM_FUZZ=ON -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
