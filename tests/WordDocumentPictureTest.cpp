@@ -131,6 +131,20 @@ TEST_F(WordDocumentPictureTest, DrawingMarkupIsWordsInlinePicture) {
               "Target=\"media/image1.png\"/></Relationships>");
 }
 
+TEST_F(WordDocumentPictureTest, DrawingIdsFillTheGapsOnceTheLargestIsTaken) {
+    const std::string drawings = "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\"><wp:docPr id=\"4294967295\" name=\"a\"/>"
+                                 "</wp:inline></w:drawing></w:r><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\">"
+                                 "<wp:docPr name=\"b\" id=\"1\"/></wp:inline></w:drawing></w:r></w:p>";
+    WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(drawings))));
+    std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    document.placePicture(0, document.appendRun(0), png);
+    document.placePicture(0, document.appendRun(0), png);
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+    EXPECT_THAT(allMatches(test::readEntry(out, "word/document.xml"), "<wp:docPr id=\"(\\d+)\" name=\"Picture"),
+                ElementsAre("2", "3"));
+}
+
 TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
     WordDocument document = WordDocument::open(path);

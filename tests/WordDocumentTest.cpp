@@ -194,6 +194,13 @@ TEST_F(WordDocumentTest, TextIntoRunsWithoutTextOrWrittenAsEmptyElements) {
                           "<w:p><w:r><w:t xml:space=\"preserve\">three</w:t></w:r><w:r/></w:p>"));
 }
 
+TEST_F(WordDocumentTest, ByteOrderMarkDoesNotShiftTheEdits) {
+    const std::string bom = "\xEF\xBB\xBF";
+    WordDocument document = WordDocument::open(writeTemplate(bom + documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
+    document.setRunText(0, 0, "Jo");
+    EXPECT_EQ(savedMainPart(document), bom + documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Jo</w:t></w:r></w:p>"));
+}
+
 TEST_F(WordDocumentTest, NewElementsTakeTheRunsOwnPrefix) {
     const std::string xml = "<?xml version=\"1.0\"?><doc:document xmlns:doc=\"" + test::wordNs +
                             "\"><doc:body><doc:p><doc:r><doc:t>x</doc:t></doc:r></doc:p></doc:body></doc:document>";

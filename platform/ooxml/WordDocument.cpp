@@ -18,7 +18,6 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
