@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
+#include <unordered_map>
 
 namespace paperloom::bench {
 
@@ -336,12 +337,14 @@ public:
     }
     void endRow() { sheet_ += "</row>"; }
 
+    // Text goes to the shared-string table once, as spreadsheet programs write it.
     void text(std::size_t column, std::string_view value) {
+        auto [entry, added] = stringIndex_.try_emplace(std::string(value), stringIndex_.size());
+        if (added) sharedStrings_ += "<si><t>" + escapeXml(value) + "</t></si>";
+        ++references_;
         cellStart(column, " t=\"s\"");
-        sheet_ += std::to_string(strings_);
+        sheet_ += std::to_string(entry->second);
         cellEnd();
-        sharedStrings_ += "<si><t>" + escapeXml(value) + "</t></si>";
-        ++strings_;
     }
     void number(std::size_t column, std::string_view value, bool asDate) {
         cellStart(column, asDate ? " s=\"1\"" : "");
@@ -361,7 +364,7 @@ public:
         sheet += "</sheetData></worksheet>";
         std::string shared(xmlDeclaration);
         shared += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
-                  std::to_string(strings_) + "\" uniqueCount=\"" + std::to_string(strings_) + "\">";
+                  std::to_string(references_) + "\" uniqueCount=\"" + std::to_string(stringIndex_.size()) + "\">";
         shared += sharedStrings_;
         shared += "</sst>";
         auto withDeclaration = [](std::string_view body) { return std::string(xmlDeclaration).append(body); };
@@ -426,7 +429,8 @@ private:
 
     std::string sheet_;
     std::string sharedStrings_;
-    std::size_t strings_ = 0;
+    std::unordered_map<std::string, std::size_t> stringIndex_;
+    std::size_t references_ = 0;
     std::size_t row_ = 0;
 };
 
