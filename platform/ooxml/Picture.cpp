@@ -201,8 +201,15 @@ TiffFields readFirstDirectory(std::string_view bytes) {
     constexpr std::uint32_t typeLong = 4;
     constexpr std::uint32_t typeRational = 5;
     std::uint32_t unit = 2;  // inches, when the directory says nothing
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> xRatio;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> yRatio;
+    // A plain struct rather than an optional pair: g++ 12 at -O2 wrongly warns
+    // that the optional's pair may be read uninitialised.
+    struct Ratio {
+        bool present = false;
+        std::uint32_t numerator = 0;
+        std::uint32_t denominator = 0;
+    };
+    Ratio xRatio;
+    Ratio yRatio;
     for (std::size_t i = 0; i < entryCount; ++i) {
         const std::size_t entry = directory + 2 + i * 12;
         const std::uint32_t tag = reader.u16(entry);
@@ -213,10 +220,10 @@ TiffFields readFirstDirectory(std::string_view bytes) {
             if (type == typeLong) return reader.u32(entry + 8);
             return std::nullopt;
         };
-        const auto ratio = [&]() -> std::optional<std::pair<std::uint32_t, std::uint32_t>> {
-            if (type != typeRational) return std::nullopt;
+        const auto ratio = [&]() -> Ratio {
+            if (type != typeRational) return {};
             const std::size_t value = reader.u32(entry + 8);
-            return std::pair{reader.u32(value), reader.u32(value + 4)};
+            return {true, reader.u32(value), reader.u32(value + 4)};
         };
         switch (tag) {
         case 256: fields.width = integer(); break;
@@ -231,8 +238,8 @@ TiffFields readFirstDirectory(std::string_view bytes) {
     const std::int64_t emuPerUnit =
         unit == 2 ? emuPerInch : unit == 3 ? emuPerCentimetre : std::int64_t{0};
     if (emuPerUnit != 0) {
-        if (xRatio) fields.x = {xRatio->first, xRatio->second, emuPerUnit};
-        if (yRatio) fields.y = {yRatio->first, yRatio->second, emuPerUnit};
+        if (xRatio.present) fields.x = {xRatio.numerator, xRatio.denominator, emuPerUnit};
+        if (yRatio.present) fields.y = {yRatio.numerator, yRatio.denominator, emuPerUnit};
     }
     fields.intact = !reader.ranPastEnd();
     return fields;
