@@ -38,6 +38,13 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
                   ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
+bool holdsAny(const std::string& text, const std::vector<Replacement>& replacements) {
+    if (text.find(imageMarker) != std::string::npos) return true;
+    for (const Replacement& replacement : replacements)
+        if (text.find(replacement.tag) != std::string::npos) return true;
+    return false;
+}
+
 } // namespace
 
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
@@ -51,6 +58,8 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         // Runs appended for pictures below are not visited.
         const std::size_t runCount = document.runCount(paragraph);
         for (std::size_t run = 0; run < runCount; ++run) {
+            // Most runs hold no tag and no marker: with none in its text, no step can change the run.
+            if (!holdsAny(document.runText(paragraph, run), replacements)) continue;
             if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
                 if (image.empty()) {
                     const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
