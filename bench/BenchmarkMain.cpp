@@ -3,6 +3,12 @@
 // prints one table. It measures; it asserts nothing about time.
 //
 //   paperloom_benchmark --program PATH --reader PATH [--work DIR] [--only NAME,...] [--smoke] [--keep]
+//
+// Columns: documents per second of the whole program run (rows / wall time)
+// and of the naive floor, their ratio, the program's peak resident memory,
+// the peak of reading the same workbook alone, the total size of the output
+// packages, and the largest output package over the same package with its
+// main part deflated by zlib at level 6 (50 packages sampled per workload).
 
 #include "bench/ChildProcess.h"
 #include "bench/NaiveFloor.h"
@@ -10,6 +16,8 @@
 #include "bench/Workloads.h"
 #include "bench/ZipFiles.h"
 #include "platform/Failure.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +83,7 @@ struct Row {
     double programRate = 0;
     double floorRate = 0;
     double peakMiB = 0;
+    double workbookPeakMiB = 0; // reading this workload's workbook alone
     double outputMiB = 0;
     double sizeRatio = 0;
     std::string failure; // empty when the run completed
@@ -98,13 +107,20 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     generateWorkload(spec, workload);
     row.mainKiB = static_cast<double>(inflatedEntrySize(workload / templateFileName, "word/document.xml")) / 1024.0;
 
+    // What the workbook alone takes, to tell the table's memory from the per-row path's.
+    ChildRun workbookRead = runChild(options.reader, {(workload / "InformationForPaperloom.xlsx").string()},
+                                     workload, "");
+    row.workbookPeakMiB = workbookRead.peakResidentMiB;
+
     fs::path floorOutput = options.work / "floor" / spec.name;
     fs::remove_all(floorOutput);
+    ::sync(); // the previous phase's writes are not flushed while this one is timed
     row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
     if (!options.keep) fs::remove_all(floorOutput);
 
     fs::path scratch = prepareScratch(workload, options.work / "runs" / spec.name);
     std::string answers = (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName).string() + "\n";
+    ::sync();
     ChildRun run = runChild(options.program, {}, scratch, answers);
     row.peakMiB = run.peakResidentMiB;
     if (run.exitStatus != 0) {
@@ -130,13 +146,13 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
 }
 
 void printTable(const std::vector<Row>& rows) {
-    std::printf("%-11s %6s %8s %10s %10s %6s %9s %10s %11s\n", "workload", "rows", "main KiB", "docs/s prog",
-                "docs/s floor", "ratio", "peak MiB", "output MiB", "vs zlib-6");
+    std::printf("%-11s %6s %8s %11s %12s %6s %9s %8s %10s %10s\n", "workload", "rows", "main KiB", "docs/s prog",
+                "docs/s floor", "ratio", "peak MiB", "wb MiB", "output MiB", "vs zlib-6");
     for (const Row& row : rows) {
-        std::printf("%-11s %6zu %8.1f %11.0f %12.0f %6.2f %9.1f %10.1f %11.3f\n", row.name.c_str(), row.rows,
+        std::printf("%-11s %6zu %8.1f %11.0f %12.0f %6.2f %9.1f %8.1f %10.1f %10.3f\n", row.name.c_str(), row.rows,
                     row.mainKiB, row.programRate, row.floorRate,
-                    row.floorRate > 0 ? row.programRate / row.floorRate : 0.0, row.peakMiB, row.outputMiB,
-                    row.sizeRatio);
+                    row.floorRate > 0 ? row.programRate / row.floorRate : 0.0, row.peakMiB, row.workbookPeakMiB,
+                    row.outputMiB, row.sizeRatio);
         if (!row.failure.empty()) std::printf("  %s FAILED: %s\n", row.name.c_str(), row.failure.c_str());
     }
 }
@@ -148,9 +164,11 @@ void printMemoryGrowth(const std::vector<Row>& rows) {
         if (dash == std::string::npos) continue;
         for (const Row& base : rows)
             if (base.name == large.name.substr(0, dash) && base.peakMiB > 0)
-                std::printf("memory %s: %.1f MiB at %zu rows, %.1f MiB at %zu rows (%+.1f%%)\n", base.name.c_str(),
-                            base.peakMiB, base.rows, large.peakMiB, large.rows,
-                            100.0 * (large.peakMiB - base.peakMiB) / base.peakMiB);
+                std::printf("memory %s: %.1f MiB at %zu rows, %.1f MiB at %zu rows (%+.1f%%); above reading the "
+                            "workbook alone: %+.1f MiB and %+.1f MiB\n",
+                            base.name.c_str(), base.peakMiB, base.rows, large.peakMiB, large.rows,
+                            100.0 * (large.peakMiB - base.peakMiB) / base.peakMiB, base.peakMiB - base.workbookPeakMiB,
+                            large.peakMiB - large.workbookPeakMiB);
     }
 }
 
