@@ -11,4 +11,8 @@ if(PAPERLOOM_SANITIZE)
   target_compile_options(paperloom_standard_settings INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(paperloom_standard_settings INTERFACE -fsanitize=address,undefined)
+  # The sanitizers' instrumentation makes g++'s flow-based warnings report
+  # false positives inside the standard library (std::function, std::string);
+  # the plain build still checks these two as errors.
+  target_compile_options(paperloom_standard_settings INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
