@@ -270,9 +270,14 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
                                        std::string_view replacement) {
     // The cheap path: most runs hold no given tag, and are left without an edit.
     if (pattern.empty() || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
-    std::string writable = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    // Printable ASCII, tabs and line feeds are written as they are; anything else
+    // is checked and converted, with the run named in case it is refused.
+    const bool plain = std::all_of(replacement.begin(), replacement.end(),
+                                   [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
+    std::string checked;
+    if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    return replaceAll(*edit.text, pattern, writable);
+    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked));
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {
