@@ -6,6 +6,7 @@
 #include "platform/ooxml/PackageWriter.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/NoReplaceRename.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -19,15 +20,7 @@
 namespace paperloom::ooxml {
 namespace {
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "expected a Failure";
-    return {};
-}
+using test::failureOf;
 
 std::vector<std::string> directoryListing(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/Relationships.h"
 #include "platform/ooxml/ZipPackage.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@
 namespace paperloom::ooxml {
 namespace {
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "expected a Failure";
-    return {};
-}
+using test::failureOf;
 
 std::string rootRels(const std::string& relationships) {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"

@@ -4,6 +4,7 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/Failure.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -18,15 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 using test::TempDirectory;
 
-std::string failureMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "no Failure thrown";
-    return {};
-}
+using test::failureOf;
 
 void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
@@ -47,15 +40,15 @@ TEST(SystemFileSystemTest, MakeDirectoryRefusesAnExistingEntryAndAMissingParent)
     const SystemFileSystem fileSystem;
     const auto existing = folder.path() / "Result";
     std::filesystem::create_directory(existing);
-    EXPECT_THAT(failureMessage([&] { fileSystem.makeDirectory(existing); }),
+    EXPECT_THAT(failureOf([&] { fileSystem.makeDirectory(existing); }),
                 HasSubstr("'" + existing.string() + "': an entry of that name already exists"));
 
     touch(folder.path() / "plain file");
-    EXPECT_THAT(failureMessage([&] { fileSystem.makeDirectory(folder.path() / "plain file"); }),
+    EXPECT_THAT(failureOf([&] { fileSystem.makeDirectory(folder.path() / "plain file"); }),
                 HasSubstr("already exists"));
 
     const auto orphan = folder.path() / "Result-missing" / "run";
-    EXPECT_EQ(failureMessage([&] { fileSystem.makeDirectory(orphan); }),
+    EXPECT_EQ(failureOf([&] { fileSystem.makeDirectory(orphan); }),
               "cannot make the folder '" + orphan.string() +
                   "': No such file or directory; check that the folder '" + (folder.path() / "Result-missing").string() +
                   "' exists and can be written to");
@@ -65,7 +58,7 @@ TEST(SystemFileSystemTest, MakeDirectoryRefusesAnExistingEntryAndAMissingParent)
 TEST(SystemFileSystemTest, ListingAMissingFolderFails) {
     TempDirectory folder;
     const auto missing = folder.path() / "nowhere";
-    EXPECT_THAT(failureMessage([&] { SystemFileSystem().listDirectory(missing); }),
+    EXPECT_THAT(failureOf([&] { SystemFileSystem().listDirectory(missing); }),
                 HasSubstr("cannot list the folder '" + missing.string() + "': No such file or directory"));
 }
 
@@ -79,7 +72,7 @@ TEST(SystemFileSystemTest, RenamesAndNamesBothFilesWhenItCannot) {
     EXPECT_FALSE(std::filesystem::exists(from));
     EXPECT_TRUE(std::filesystem::exists(to));
 
-    const std::string message = failureMessage([&] { fileSystem.rename(from, to); });
+    const std::string message = failureOf([&] { fileSystem.rename(from, to); });
     EXPECT_THAT(message, HasSubstr("cannot rename '" + from.string() + "' to '" + to.string() +
                                    "': No such file or directory"));
 }

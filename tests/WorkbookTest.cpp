@@ -5,6 +5,7 @@
 #include "platform/ooxml/Workbook.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "tests/CellValuePrinting.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -79,17 +80,7 @@ Worksheet readParts(const std::vector<Part>& parts) {
 
 Worksheet read(const WorkbookFixture& fixture) { return readParts(workbookParts(fixture)); }
 
-// The message of the Failure that reading throws, or a test failure.
-template <typename Read>
-std::string failureOf(Read&& readIt) {
-    try {
-        readIt();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "reading did not fail";
-    return {};
-}
+using test::failureOf;
 
 using Values = std::vector<CellValue>;
 const CellValue missing = Missing{};

@@ -3,6 +3,7 @@
 
 #include "platform/Failure.h"
 #include "platform/ooxml/ZipPackage.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -17,15 +18,7 @@ namespace {
 using test::Part;
 using test::zipParts;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "expected a Failure";
-    return {};
-}
+using test::failureOf;
 
 void putLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
