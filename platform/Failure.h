@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace paperloom {
 
@@ -14,5 +15,16 @@ class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// 'text' in single quotes, for naming a file, part or sheet in a message.
+// Built piece by piece: "'" + std::string(...) trips a false -Wrestrict in g++ 12.
+inline std::string inQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 } // namespace paperloom

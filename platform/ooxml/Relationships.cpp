@@ -14,15 +14,6 @@ constexpr std::string_view transitionalRelationshipTypes =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view strictRelationshipTypes = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
-std::string inQuotes(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 // Collects the Relationship elements of a Relationships root.
 class RelationshipsHandler final : public XmlHandler {
 public:

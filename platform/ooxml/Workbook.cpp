@@ -69,8 +69,6 @@ private:
     bool inSheets_ = false;
 };
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // The part a relationship of the given type leads to, if there is one in the package.
 std::optional<std::size_t> relatedPart(const ZipPackage& package, const std::vector<Relationship>& relationships,
                                        std::string_view workbookPart, std::string_view type) {
