@@ -38,10 +38,10 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
                   ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-bool holdsAny(const std::string& text, const std::vector<Replacement>& replacements) {
-    if (text.find(imageMarker) != std::string::npos) return true;
+bool holdsAny(std::string_view text, const std::vector<Replacement>& replacements) {
+    if (text.find(imageMarker) != std::string_view::npos) return true;
     for (const Replacement& replacement : replacements)
-        if (text.find(replacement.tag) != std::string::npos) return true;
+        if (text.find(replacement.tag) != std::string_view::npos) return true;
     return false;
 }
 
@@ -59,7 +59,7 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         const std::size_t runCount = document.runCount(paragraph);
         for (std::size_t run = 0; run < runCount; ++run) {
             // Most runs hold no tag and no marker: with none in its text, no step can change the run.
-            if (!holdsAny(document.runText(paragraph, run), replacements)) continue;
+            if (!holdsAny(document.runTextView(paragraph, run), replacements)) continue;
             if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
                 if (image.empty()) {
                     const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
@@ -77,7 +77,7 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
             for (const Replacement& replacement : replacements) {
                 if (replacement.badCharacter) {
                     // Refused only where the value would actually be written.
-                    if (document.runText(paragraph, run).find(replacement.tag) != std::string::npos)
+                    if (document.runTextView(paragraph, run).find(replacement.tag) != std::string_view::npos)
                         refuseValue(replacement, row);
                     continue;
                 }

@@ -234,6 +234,10 @@ std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const 
     return std::string(currentText(*parsed_, *edits_, paragraph, run));
 }
 
+std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t run) const {
+    return currentText(*parsed_, *edits_, paragraph, run);
+}
+
 namespace {
 
 // The edit slot of a run, its text filled in from the template when withText.

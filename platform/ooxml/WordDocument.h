@@ -34,6 +34,8 @@ public:
 
     // The run's text: w:t characters, w:tab as '\t', w:br and w:cr as '\n'.
     std::string runText(std::size_t paragraph, std::size_t run) const;
+    // The same text without a copy; valid until the document is next changed.
+    std::string_view runTextView(std::size_t paragraph, std::size_t run) const;
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
     // new text keep their elements; the rest is new. Throws for a character
