@@ -143,6 +143,42 @@ struct RunEdit {
     std::vector<std::string> drawings;
 };
 
+// The edits of template runs by run index, in a vector kept sorted: runs are
+// edited in document order, so a new edit nearly always goes at the end, and
+// a document touches few runs. Read like a std::map.
+class RunEdits {
+public:
+    using Entry = std::pair<std::size_t, RunEdit>;
+
+    // The run's edit, made empty when it has none yet.
+    RunEdit& operator[](std::size_t run) {
+        if (entries_.empty() || entries_.back().first < run) return entries_.emplace_back(run, RunEdit{}).second;
+        auto at = lowerBound(run);
+        if (at == entries_.end() || at->first != run) at = entries_.emplace(at, run, RunEdit{});
+        return at->second;
+    }
+    const RunEdit* find(std::size_t run) const {
+        auto at = lowerBound(run);
+        return at != entries_.end() && at->first == run ? &at->second : nullptr;
+    }
+    const RunEdit& at(std::size_t run) const { return *find(run); }
+
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<Entry>::iterator lowerBound(std::size_t run) {
+        return std::lower_bound(entries_.begin(), entries_.end(), run, [](const Entry& e, std::size_t r) { return e.first < r; });
+    }
+    std::vector<Entry>::const_iterator lowerBound(std::size_t run) const {
+        return std::lower_bound(entries_.begin(), entries_.end(), run, [](const Entry& e, std::size_t r) { return e.first < r; });
+    }
+
+    std::vector<Entry> entries_;
+};
+
 struct PlacedMedia {
     std::filesystem::path source;
     std::string partName;
@@ -154,7 +190,7 @@ struct PlacedMedia {
 } // namespace
 
 struct DocumentEdits {
-    std::map<std::size_t, RunEdit> runs;                    // by index into the template's runs
+    RunEdits runs;                                          // by index into the template's runs
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
     DrawingIdAllocator drawingIds;
@@ -214,8 +250,8 @@ std::string_view currentText(const ParsedTemplate& parsed, const DocumentEdits& 
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
     if (run < p.runCount) {
         std::size_t global = p.firstRun + run;
-        auto edit = edits.runs.find(global);
-        if (edit != edits.runs.end() && edit->second.text) return edit->second.text->text;
+        const RunEdit* edit = edits.runs.find(global);
+        if (edit && edit->text) return edit->text->text;
         return parsed.index.runText(parsed.index.runs[global]);
     }
     auto appended = edits.appended.find(paragraph);
@@ -241,7 +277,7 @@ std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t ru
 namespace {
 
 // The edit slot of a run, its text filled in from the template when withText.
-RunEdit& runEditFor(const ParsedTemplate& parsed, std::map<std::size_t, RunEdit>& runs,
+RunEdit& runEditFor(const ParsedTemplate& parsed, RunEdits& runs,
                            std::map<std::size_t, std::vector<RunEdit>>& appended, std::size_t paragraph,
                            std::size_t run, bool withText) {
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
