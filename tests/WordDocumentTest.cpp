@@ -143,6 +143,27 @@ TEST_F(WordDocumentTest, ReplaceFindsOccurrencesLeftToRightWithoutOverlap) {
     EXPECT_EQ(document.replaceInRun(0, 0, "", "z"), 0u);
 }
 
+// Longer and shorter replacements of several occurrences, on both sides of a
+// tab element that must stay where it is.
+TEST_F(WordDocumentTest, ReplacingSeveralOccurrencesKeepsTheElementsBetweenThem) {
+    struct Case {
+        std::string replacement;
+        std::string text;
+        std::string markup;
+    };
+    const std::vector<Case> cases = {
+        {"xyz", "Axyz\txyzAxyz", "<w:t xml:space=\"preserve\">Axyz</w:t><w:tab/><w:t xml:space=\"preserve\">xyzAxyz</w:t>"},
+        {"", "A\tA", "<w:t xml:space=\"preserve\">A</w:t><w:tab/><w:t xml:space=\"preserve\">A</w:t>"},
+        {"C", "AC\tCAC", "<w:t xml:space=\"preserve\">AC</w:t><w:tab/><w:t xml:space=\"preserve\">CAC</w:t>"},
+    };
+    for (const Case& c : cases) {
+        WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>AB</w:t><w:tab/><w:t>BAB</w:t></w:r></w:p>")));
+        EXPECT_EQ(document.replaceInRun(0, 0, "B", c.replacement), 3u) << c.replacement;
+        EXPECT_EQ(document.runText(0, 0), c.text) << c.replacement;
+        EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r>" + c.markup + "</w:r></w:p>")) << c.replacement;
+    }
+}
+
 // What the written text becomes inside the run.
 TEST_F(WordDocumentTest, WrittenTextBecomesTextTabsAndBreaks) {
     struct Case {

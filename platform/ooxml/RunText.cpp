@@ -8,9 +8,15 @@
 namespace paperloom::ooxml {
 
 RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
+    // Room for a few replacements longer than their tags, so that they are
+    // made in place without growing the buffers.
+    constexpr std::size_t room = 64;
     RunTextEdit edit;
-    edit.text = index.runText(run);
-    edit.origins.resize(edit.text.size());
+    std::string_view text = index.runText(run);
+    edit.text.reserve(text.size() + room);
+    edit.text.assign(text);
+    edit.origins.reserve(text.size() + room);
+    edit.origins.resize(text.size());
     for (std::uint32_t c = 0; c < run.childCount; ++c) {
         const RunChild& child = index.children[run.firstChild + c];
         for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) edit.origins[i] = {c, i - child.textBegin};
@@ -78,29 +84,70 @@ std::string writableText(std::string_view text, std::string_view context) {
     return result;
 }
 
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement) {
+std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
+                       std::vector<std::size_t>& positions) {
+    positions.clear();
     if (pattern.empty()) return 0;
-    std::size_t found = edit.text.find(pattern);
-    if (found == std::string::npos) return 0;
+    for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
+         found = edit.text.find(pattern, found + pattern.size()))
+        positions.push_back(found);
+    if (positions.empty()) return 0;
 
-    RunTextEdit result;
-    result.text.reserve(edit.text.size() + replacement.size());
-    result.origins.reserve(edit.text.size() + replacement.size());
-    std::size_t count = 0;
-    std::size_t done = 0;
-    for (; found != std::string::npos; found = edit.text.find(pattern, done)) {
-        result.text.append(edit.text, done, found - done);
-        result.origins.insert(result.origins.end(), edit.origins.begin() + static_cast<std::ptrdiff_t>(done),
-                              edit.origins.begin() + static_cast<std::ptrdiff_t>(found));
-        result.text.append(replacement);
-        result.origins.insert(result.origins.end(), replacement.size(), CharOrigin{edit.origins[found].anchor, insertedCharacter});
-        done = found + pattern.size();
-        ++count;
+    // Done in place: the kept stretches between occurrences move by the
+    // change in length so far, front to back when the text shrinks and back
+    // to front when it grows, so no stretch is overwritten before it moves.
+    std::string& text = edit.text;
+    std::vector<CharOrigin>& origins = edit.origins;
+    const std::size_t oldSize = text.size();
+    auto putReplacement = [&](std::size_t at, std::uint32_t anchor) {
+        std::copy(replacement.begin(), replacement.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+        std::fill_n(origins.begin() + static_cast<std::ptrdiff_t>(at), replacement.size(), CharOrigin{anchor, insertedCharacter});
+    };
+    auto moveStretch = [&](std::size_t from, std::size_t to, std::size_t length) {
+        auto textFrom = text.begin() + static_cast<std::ptrdiff_t>(from);
+        auto originsFrom = origins.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto count = static_cast<std::ptrdiff_t>(length);
+        if (to == from || length == 0) return;
+        if (to < from) {
+            std::copy(textFrom, textFrom + count, text.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy(originsFrom, originsFrom + count, origins.begin() + static_cast<std::ptrdiff_t>(to));
+        } else {
+            std::copy_backward(textFrom, textFrom + count, text.begin() + static_cast<std::ptrdiff_t>(to) + count);
+            std::copy_backward(originsFrom, originsFrom + count, origins.begin() + static_cast<std::ptrdiff_t>(to) + count);
+        }
+    };
+
+    if (replacement.size() <= pattern.size()) {
+        std::size_t written = positions.front();
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const std::size_t found = positions[i];
+            putReplacement(written, origins[found].anchor);
+            written += replacement.size();
+            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptEnd = i + 1 < positions.size() ? positions[i + 1] : oldSize;
+            moveStretch(keptBegin, written, keptEnd - keptBegin);
+            written += keptEnd - keptBegin;
+        }
+        text.resize(written);
+        origins.resize(written);
+    } else {
+        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - pattern.size());
+        text.resize(newSize);
+        origins.resize(newSize);
+        std::size_t keptEnd = oldSize;
+        std::size_t written = newSize; // everything from here on is in place
+        for (std::size_t i = positions.size(); i-- > 0;) {
+            const std::size_t found = positions[i];
+            const std::size_t keptBegin = found + pattern.size();
+            written -= keptEnd - keptBegin;
+            moveStretch(keptBegin, written, keptEnd - keptBegin);
+            const std::uint32_t anchor = origins[found].anchor;
+            written -= replacement.size();
+            putReplacement(written, anchor);
+            keptEnd = found;
+        }
     }
-    result.text.append(edit.text, done);
-    result.origins.insert(result.origins.end(), edit.origins.begin() + static_cast<std::ptrdiff_t>(done), edit.origins.end());
-    edit = std::move(result);
-    return count;
+    return positions.size();
 }
 
 void assignText(RunTextEdit& edit, std::string_view text) {

@@ -40,9 +40,11 @@ RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run);
 std::string writableText(std::string_view text, std::string_view context);
 
 // Replaces every occurrence of pattern, left to right without overlap, by
-// replacement (already writable); returns the count. Nothing is allocated
-// when pattern does not occur.
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement);
+// replacement (already writable); returns the count. The text is changed in
+// place; positions is working space, kept by the caller so that repeated
+// calls allocate nothing once it and the text have grown.
+std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
+                       std::vector<std::size_t>& positions);
 
 // Makes text (already writable) the run's text; the longest common prefix and
 // suffix of the old and the new text keep their origins, the rest is new.

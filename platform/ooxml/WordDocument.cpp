@@ -193,6 +193,7 @@ struct DocumentEdits {
     RunEdits runs;                                          // by index into the template's runs
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
+    std::vector<std::size_t> positions; // working space of replaceAll
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
@@ -317,7 +318,7 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
     std::string checked;
     if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked));
+    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked), edits_->positions);
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {
