@@ -38,11 +38,14 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
                   ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-bool holdsAny(std::string_view text, const std::vector<Replacement>& replacements) {
-    if (text.find(imageMarker) != std::string_view::npos) return true;
-    for (const Replacement& replacement : replacements)
-        if (text.find(replacement.tag) != std::string_view::npos) return true;
-    return false;
+// What can change a run: the marker and every tag. A run whose template text
+// holds none of them is left as it is, whatever the row's values are.
+std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) {
+    std::vector<std::string> patterns;
+    patterns.reserve(tags.size() + 1);
+    patterns.emplace_back(imageMarker);
+    patterns.insert(patterns.end(), tags.begin(), tags.end());
+    return patterns;
 }
 
 } // namespace
@@ -54,35 +57,32 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Replacement> replacements = replacementsFor(tags, row);
 
-    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
-        // Runs appended for pictures below are not visited.
-        const std::size_t runCount = document.runCount(paragraph);
-        for (std::size_t run = 0; run < runCount; ++run) {
-            // Most runs hold no tag and no marker: with none in its text, no step can change the run.
-            if (!holdsAny(document.runTextView(paragraph, run), replacements)) continue;
-            if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
-                if (image.empty()) {
-                    const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
-                    if (!chosen) {
-                        throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
-                                      "\") was cancelled, so the template's {{image}} has no picture. Run "
-                                      "Paperloom again and choose a picture file, or remove {{image}} from "
-                                      "the template.");
-                    }
-                    image = system::utf8Path(*chosen);
+    // Only the template's own runs are visited (not those appended for
+    // pictures below), and of them only those that hold a tag or the marker:
+    // the search is made once per template, not per row.
+    for (const auto& [paragraph, run] : document.templateRunsHoldingAny(changingPatterns(tags))) {
+        if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
+            if (image.empty()) {
+                const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
+                if (!chosen) {
+                    throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
+                                  "\") was cancelled, so the template's {{image}} has no picture. Run "
+                                  "Paperloom again and choose a picture file, or remove {{image}} from "
+                                  "the template.");
                 }
-                const std::size_t pictureRun = document.appendRun(paragraph);
-                document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
+                image = system::utf8Path(*chosen);
             }
-            for (const Replacement& replacement : replacements) {
-                if (replacement.badCharacter) {
-                    // Refused only where the value would actually be written.
-                    if (document.runTextView(paragraph, run).find(replacement.tag) != std::string_view::npos)
-                        refuseValue(replacement, row);
-                    continue;
-                }
-                document.replaceInRun(paragraph, run, replacement.tag, replacement.text);
+            const std::size_t pictureRun = document.appendRun(paragraph);
+            document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
+        }
+        for (const Replacement& replacement : replacements) {
+            if (replacement.badCharacter) {
+                // Refused only where the value would actually be written.
+                if (document.runTextView(paragraph, run).find(replacement.tag) != std::string_view::npos)
+                    refuseValue(replacement, row);
+                continue;
             }
+            document.replaceInRun(paragraph, run, replacement.tag, replacement.text);
         }
     }
 

@@ -340,5 +340,21 @@ TEST_F(WordDocumentTest, OpenerReusesTheIndexOnlyForTheSameBytes) {
     EXPECT_EQ(opener.open(path).runText(0, 0), "Name two");
 }
 
+// The remembered answer belongs to the patterns asked and to the template's
+// own text: edits made in a document never change it.
+TEST_F(WordDocumentTest, TemplateRunsHoldingAnyFollowsThePatternsAsked) {
+    std::filesystem::path path = writeTemplate(documentXml(
+        "<w:p><w:r><w:t>Name</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>Id, Name</w:t></w:r></w:p>"));
+    DocumentOpener opener;
+    WordDocument first = opener.open(path);
+    const std::vector<RunPosition> both = {{0, 0}, {2, 0}};
+    EXPECT_EQ(first.templateRunsHoldingAny({"Name"}), both);
+    EXPECT_EQ(first.templateRunsHoldingAny({"", "Id"}), (std::vector<RunPosition>{{2, 0}}));
+    first.setRunText(0, 1, "Id");
+    EXPECT_EQ(first.templateRunsHoldingAny({"Id", "Name"}), both);
+    EXPECT_EQ(opener.open(path).templateRunsHoldingAny({"Id", "Name"}), both);
+    EXPECT_TRUE(opener.open(path).templateRunsHoldingAny({"Absent"}).empty());
+}
+
 } // namespace
 } // namespace paperloom::ooxml

@@ -68,6 +68,12 @@ std::string directoryOf(std::string_view part) {
 
 } // namespace
 
+// The template's runs that hold any of patterns.
+struct RunTextSearch {
+    std::vector<std::string> patterns;
+    std::vector<RunPosition> runs;
+};
+
 // Everything worked out once per template file; shared by the documents
 // opened from the same bytes and never changed after it is built.
 struct ParsedTemplate {
@@ -84,6 +90,10 @@ struct ParsedTemplate {
     ContentTypes contentTypes;
     DrawingIds drawingIds;
     std::string mediaFolder; // "word/media/"
+    // The one thing that changes after the template is built: the answer of
+    // templateRunsHoldingAny, remembered for the next document. Documents are
+    // filled one at a time.
+    mutable std::unique_ptr<RunTextSearch> lastSearch;
 
     ParsedTemplate(std::filesystem::path filePath, std::string bytes);
 };
@@ -273,6 +283,26 @@ std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const 
 
 std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t run) const {
     return currentText(*parsed_, *edits_, paragraph, run);
+}
+
+const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
+    const ParsedTemplate& parsed = *parsed_;
+    if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
+    auto search = std::make_unique<RunTextSearch>();
+    search->patterns = patterns;
+    const DocumentIndex& index = parsed.index;
+    for (std::size_t paragraph = 0; paragraph < index.paragraphs.size(); ++paragraph) {
+        const IndexedParagraph& p = index.paragraphs[paragraph];
+        for (std::size_t run = 0; run < p.runCount; ++run) {
+            std::string_view text = index.runText(index.runs[p.firstRun + run]);
+            if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+                    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
+                }))
+                search->runs.push_back({paragraph, run});
+        }
+    }
+    parsed.lastSearch = std::move(search);
+    return parsed.lastSearch->runs;
 }
 
 namespace {

@@ -12,10 +12,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace paperloom::ooxml {
 
 struct ParsedTemplate; // the immutable package and index, shared between documents
+struct RunTextSearch;  // a remembered answer of templateRunsHoldingAny
+
+// A run by its paragraph and its place in the paragraph.
+struct RunPosition {
+    std::size_t paragraph = 0;
+    std::size_t run = 0;
+    bool operator==(const RunPosition&) const = default;
+};
 struct DocumentEdits;  // what one document changed
 
 class WordDocument {
@@ -36,6 +45,13 @@ public:
     std::string runText(std::size_t paragraph, std::size_t run) const;
     // The same text without a copy; valid until the document is next changed.
     std::string_view runTextView(std::size_t paragraph, std::size_t run) const;
+    // The template's runs whose text, as the template has it, holds any of
+    // patterns (empty ones match nothing), in document order. The answer for
+    // the last patterns asked is kept with the template's index, so documents
+    // opened from the same template search its text only once; the reference
+    // stays valid until templateRunsHoldingAny is next called for that template.
+    const std::vector<RunPosition>& templateRunsHoldingAny(const std::vector<std::string>& patterns) const;
+
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
     // new text keep their elements; the rest is new. Throws for a character
