@@ -14,6 +14,7 @@ namespace {
 
 // One column's replacement, worked out once per row.
 struct Replacement {
+    std::size_t pattern; // its tag's place in changingPatterns
     std::string tag;
     std::string text;
     std::optional<BadCharacter> badCharacter;  // set when XML 1.0 cannot hold text
@@ -25,7 +26,7 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
     for (std::size_t column = 1; column <= tags.size(); ++column) {
         // An empty tag would match between every pair of characters; it matches nothing.
         if (tags[column - 1].empty()) continue;
-        Replacement replacement{tags[column - 1], textForm(row.value(column)), std::nullopt};
+        Replacement replacement{column, tags[column - 1], textForm(row.value(column)), std::nullopt};
         replacement.badCharacter = findXmlInvalidCharacter(replacement.text);
         replacements.push_back(std::move(replacement));
     }
@@ -38,7 +39,7 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
                   ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-// What can change a run: the marker and every tag. A run whose template text
+// What can change a run: the marker (first) and every tag, in column order. A run whose template text
 // holds none of them is left as it is, whatever the row's values are.
 std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) {
     std::vector<std::string> patterns;
@@ -60,8 +61,15 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
     // Only the template's own runs are visited (not those appended for
     // pictures below), and of them only those that hold a tag or the marker:
     // the search is made once per template, not per row.
-    for (const auto& [paragraph, run] : document.templateRunsHoldingAny(changingPatterns(tags))) {
-        if (document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
+    for (const ooxml::RunPosition& position : document.templateRunsHoldingAny(changingPatterns(tags))) {
+        const std::size_t paragraph = position.paragraph;
+        const std::size_t run = position.run;
+        // Until a step changes the run its text is the template's, so a tag the
+        // template's text does not hold cannot be there; after, a value may
+        // have brought in a later tag, so every one is looked for.
+        bool changed = false;
+        if (position.mayHold(0) && document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
+            changed = true;
             if (image.empty()) {
                 const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
                 if (!chosen) {
@@ -76,13 +84,14 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
             document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
         }
         for (const Replacement& replacement : replacements) {
+            if (!changed && !position.mayHold(replacement.pattern)) continue;
             if (replacement.badCharacter) {
                 // Refused only where the value would actually be written.
                 if (document.runTextView(paragraph, run).find(replacement.tag) != std::string_view::npos)
                     refuseValue(replacement, row);
                 continue;
             }
-            document.replaceInRun(paragraph, run, replacement.tag, replacement.text);
+            if (document.replaceInRun(paragraph, run, replacement.tag, replacement.text) > 0) changed = true;
         }
     }
 

@@ -347,12 +347,20 @@ TEST_F(WordDocumentTest, TemplateRunsHoldingAnyFollowsThePatternsAsked) {
         "<w:p><w:r><w:t>Name</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>Id, Name</w:t></w:r></w:p>"));
     DocumentOpener opener;
     WordDocument first = opener.open(path);
-    const std::vector<RunPosition> both = {{0, 0}, {2, 0}};
-    EXPECT_EQ(first.templateRunsHoldingAny({"Name"}), both);
-    EXPECT_EQ(first.templateRunsHoldingAny({"", "Id"}), (std::vector<RunPosition>{{2, 0}}));
+    EXPECT_EQ(first.templateRunsHoldingAny({"Name"}), (std::vector<RunPosition>{{0, 0, 0b1}, {2, 0, 0b1}}));
+    EXPECT_EQ(first.templateRunsHoldingAny({"", "Id"}), (std::vector<RunPosition>{{2, 0, 0b10}}));
     first.setRunText(0, 1, "Id");
+    const std::vector<RunPosition> both = {{0, 0, 0b10}, {2, 0, 0b11}};
     EXPECT_EQ(first.templateRunsHoldingAny({"Id", "Name"}), both);
     EXPECT_EQ(opener.open(path).templateRunsHoldingAny({"Id", "Name"}), both);
+
+    // From the 64th pattern on, one bit stands for them all.
+    std::vector<std::string> many(70, "Absent");
+    many[66] = "Id";
+    const std::vector<RunPosition> held = first.templateRunsHoldingAny(many);
+    ASSERT_EQ(held, (std::vector<RunPosition>{{2, 0, std::uint64_t{1} << 63}}));
+    EXPECT_TRUE(held[0].mayHold(69));
+    EXPECT_FALSE(held[0].mayHold(62));
     EXPECT_TRUE(opener.open(path).templateRunsHoldingAny({"Absent"}).empty());
 }
 

@@ -295,10 +295,12 @@ const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::
         const IndexedParagraph& p = index.paragraphs[paragraph];
         for (std::size_t run = 0; run < p.runCount; ++run) {
             std::string_view text = index.runText(index.runs[p.firstRun + run]);
-            if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-                    return !pattern.empty() && text.find(pattern) != std::string_view::npos;
-                }))
-                search->runs.push_back({paragraph, run});
+            std::uint64_t held = 0;
+            for (std::size_t i = 0; i < patterns.size(); ++i) {
+                const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
+                if ((held & bit) == 0 && !patterns[i].empty() && text.find(patterns[i]) != std::string_view::npos) held |= bit;
+            }
+            if (held != 0) search->runs.push_back({paragraph, run, held});
         }
     }
     parsed.lastSearch = std::move(search);

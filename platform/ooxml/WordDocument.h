@@ -8,6 +8,7 @@
 // what changed, so everything the fill does not touch stays byte-identical.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,10 +20,16 @@ namespace paperloom::ooxml {
 struct ParsedTemplate; // the immutable package and index, shared between documents
 struct RunTextSearch;  // a remembered answer of templateRunsHoldingAny
 
-// A run by its paragraph and its place in the paragraph.
+// A template run by its paragraph and its place in the paragraph, with the
+// patterns its template text holds.
 struct RunPosition {
     std::size_t paragraph = 0;
     std::size_t run = 0;
+    // Bit i: the run's template text holds patterns[i]. The last bit stands
+    // for the 64th pattern and all after it: set when the text holds any of them.
+    std::uint64_t held = 0;
+
+    bool mayHold(std::size_t pattern) const { return ((held >> (pattern < 63 ? pattern : 63)) & 1u) != 0; }
     bool operator==(const RunPosition&) const = default;
 };
 struct DocumentEdits;  // what one document changed
