@@ -28,8 +28,6 @@ namespace paperloom::ooxml {
 
 namespace {
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 constexpr std::array<std::string_view, 4> wordMainContentTypes = {
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
     "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
@@ -370,7 +368,7 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
         PlacedMedia placed;
         placed.source = picture;
         placed.bytes = readWholeFile(picture, "the picture");
-        placed.info = inspectPicture(placed.bytes, inQuotes(system::utf8Path(picture)));
+        placed.info = inspectPicture(placed.bytes, system::utf8Path(picture));
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));
