@@ -166,6 +166,8 @@ public:
         return at->second;
     }
     const RunEdit* find(std::size_t run) const {
+        // The run being filled is the last one edited.
+        if (!entries_.empty() && entries_.back().first <= run) return entries_.back().first == run ? &entries_.back().second : nullptr;
         auto at = lowerBound(run);
         return at != entries_.end() && at->first == run ? &at->second : nullptr;
     }
