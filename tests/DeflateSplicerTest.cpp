@@ -4,6 +4,9 @@
 
 #include "platform/ooxml/DeflateSplicer.h"
 #include "platform/ooxml/DeflateTokens.h"
+#include "platform/ooxml/PackageWriter.h"
+#include "platform/ooxml/ZipPackage.h"
+#include "tests/support/PackageBuilder.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -179,6 +182,19 @@ TEST(DeflateSplicer, RefusesSplicesThatDoNotDescribeTheEdit) {
             EXPECT_EQ(inflate(deflated->bytes, wrong.text.size()), wrong.text);
         }
     }
+}
+
+TEST(DeflateSplicer, ItsStreamGoesIntoAPackageAsItIs) {
+    const std::string xml = documentXml(30, 9);
+    const ZipPackage source = ZipPackage::fromBytes(test::zipParts({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", xml}}), "Offer.docx");
+    const Edited edited = applyEdits(xml, {{300, 20, "<w:t>filled in</w:t>"}});
+    std::optional<DeflatedText> deflated = DeflateSplicer(xml).deflate(edited.text, edited.splices);
+    ASSERT_TRUE(deflated);
+    PackageWriter writer(source);
+    writer.replaceDeflated("word/document.xml", deflated->bytes, edited.text.size(), deflated->crc);
+    const ZipPackage written = ZipPackage::fromBytes(writer.toBytes(), "Written.docx");
+    EXPECT_EQ(written.read("word/document.xml"), edited.text);
+    EXPECT_EQ(written.read("[Content_Types].xml"), "<Types/>");
 }
 
 // Streams of every block type, as zlib writes them raw.

@@ -211,20 +211,31 @@ PackageWriter::Change& PackageWriter::changeFor(std::string_view name, std::int6
     return change;
 }
 
-void PackageWriter::replace(std::string_view name, std::string_view content) {
+PackageWriter::Change& PackageWriter::replacedChange(std::string_view name) {
     const std::optional<std::size_t> index = source_.find(name);
     bool added = false;
     for (const Change& change : changes_) added = added || (change.sourceIndex < 0 && sameIgnoringAsciiCase(change.name, name));
     if (!index && !added)
         throw Failure(inQuotes(source_.displayName()) + " has no part " + inQuotes(name) + " to replace");
+    return index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
+}
+
+void PackageWriter::replace(std::string_view name, std::string_view content) {
+    Change& change = replacedChange(name);
     if (!compressor_) {
         compressor_ = std::make_unique<Compressor>();
         compressor_->compressor.reset(libdeflate_alloc_compressor(deflateLevel));
         if (!compressor_->compressor) throw Failure("out of memory preparing the deflate compressor");
     }
-    Change& change =
-        index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
     change.data = compressor_->encode(content);
+}
+
+void PackageWriter::replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc) {
+    Change& change = replacedChange(name);
+    change.data.stored = std::move(deflated);
+    change.data.size = size;
+    change.data.crc = crc;
+    change.data.deflated = true;
 }
 
 void PackageWriter::add(std::string_view name, std::string_view content) {

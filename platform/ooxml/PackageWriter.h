@@ -30,6 +30,9 @@ public:
     // content; fails when the source has no such entry. Replacing an entry
     // again, or an added one, keeps the last content.
     void replace(std::string_view name, std::string_view content);
+    // As replace, with content already deflated: deflated is a raw deflate
+    // stream of size bytes whose CRC-32 is crc, written as it is.
+    void replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc);
     // Appends a new entry; fails when the name (ignoring ASCII case) is taken.
     void add(std::string_view name, std::string_view content);
 
@@ -45,6 +48,7 @@ private:
     struct Change;
     struct Compressor;
     Change& changeFor(std::string_view name, std::int64_t sourceIndex);
+    Change& replacedChange(std::string_view name);
 
     const ZipPackage& source_;
     std::vector<Change> changes_; // replacements and additions, additions in order
