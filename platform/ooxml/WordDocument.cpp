@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/ooxml/ContentTypes.h"
+#include "platform/ooxml/DeflateSplicer.h"
 #include "platform/ooxml/DocumentIndex.h"
 #include "platform/ooxml/DrawingIds.h"
 #include "platform/ooxml/InlinePicture.h"
@@ -88,6 +89,7 @@ struct ParsedTemplate {
     ContentTypes contentTypes;
     DrawingIds drawingIds;
     std::string mediaFolder; // "word/media/"
+    std::optional<DeflateSplicer> mainDeflate; // deflates each document's main part from the template's
     // The one thing that changes after the template is built: the answer of
     // templateRunsHoldingAny, remembered for the next document. Documents are
     // filled one at a time.
@@ -141,6 +143,7 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
     }
     drawingIds = DrawingIds::scan(package);
     mediaFolder = directoryOf(mainPart) + "media/";
+    mainDeflate.emplace(mainXml);
 }
 
 namespace {
@@ -406,7 +409,9 @@ struct Splice {
     bool appendedRuns = false;
 };
 
-std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits) {
+// The main part with the edits spliced in; each splice's place in the
+// template's bytes and in the result goes into where.
+std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits, std::vector<TextSplice>& where) {
     const DocumentIndex& index = parsed.index;
     std::vector<Splice> splices;
     splices.reserve(edits.runs.size() + edits.appended.size());
@@ -435,8 +440,10 @@ std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& e
     std::string out;
     out.reserve(xml.size() + extra);
     std::size_t position = 0;
+    where.reserve(splices.size());
     for (const Splice& splice : splices) {
         out.append(xml.substr(position, splice.begin - position));
+        const std::size_t newBegin = out.size();
         if (!splice.appendedRuns) {
             const RunEdit& edit = edits.runs.at(splice.key);
             writeChangedRun(out, xml, index, index.runs[splice.key], edit.text ? &*edit.text : nullptr, edit.drawings);
@@ -447,6 +454,7 @@ std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& e
                 writeNewRun(out, p.prefix, run.text ? std::string_view(run.text->text) : std::string_view(), run.drawings);
             if (p.emptyElement) appendEndTag(out, p.prefix, "p");
         }
+        where.push_back({splice.begin, splice.end, newBegin, out.size()});
         position = splice.end;
     }
     out.append(xml.substr(position));
@@ -474,7 +482,15 @@ void WordDocument::save(const std::filesystem::path& path) const {
     const ParsedTemplate& parsed = *parsed_;
     const DocumentEdits& edits = *edits_;
     PackageWriter writer(parsed.package);
-    if (!edits.runs.empty() || !edits.appended.empty()) writer.replace(parsed.mainPart, splicedMainPart(parsed, edits));
+    if (!edits.runs.empty() || !edits.appended.empty()) {
+        std::vector<TextSplice> splices;
+        const std::string mainXml = splicedMainPart(parsed, edits, splices);
+        // The quick way reuses the template's compression; it declines
+        // rather than risk a wrong part, and then the part is compressed anew.
+        std::optional<DeflatedText> deflated = parsed.mainDeflate->deflate(mainXml, splices);
+        if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
+        else writer.replace(parsed.mainPart, mainXml);
+    }
     if (!edits.media.empty()) {
         std::string relationships = relationshipsWithMedia(parsed, edits.media);
         if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
