@@ -2,6 +2,8 @@
 
 #include "platform/ooxml/XmlParser.h"
 
+#include <algorithm>
+
 namespace paperloom::ooxml {
 
 void appendTagStart(std::string& out, std::string_view prefix, std::string_view local) {
@@ -58,8 +60,10 @@ void appendChildText(std::string& out, std::string_view part, const RunChild& ch
         return;
     }
     std::size_t start = from;
-    for (std::size_t k = from; k < to; ++k) {
-        if (child.kind == RunChildKind::text || edit.origins[k].offset == insertedCharacter) continue;
+    // A text child's characters all go out as new text; a tab's or break's own
+    // character is written as its element.
+    for (std::size_t k = child.kind == RunChildKind::text ? to : from; k < to; ++k) {
+        if (edit.origins[k].offset == insertedCharacter) continue;
         appendNewText(out, prefix, std::string_view(edit.text).substr(start, k - start));
         out.append(part.substr(child.begin, child.end - child.begin));
         start = k + 1;
@@ -79,8 +83,13 @@ void writeChangedRun(std::string& out, std::string_view part, const DocumentInde
             const RunChild& child = index.children[run.firstChild + c];
             if (!child.holdsText()) continue;
             out.append(part.substr(position, child.begin - position));
+            // Anchors never decrease along the text, and those before k belong
+            // to earlier children: the child's characters are those up to the
+            // first anchor past c.
             std::size_t from = k;
-            while (k < text->text.size() && text->origins[k].anchor == c) ++k;
+            k = static_cast<std::size_t>(std::partition_point(text->origins.begin() + static_cast<std::ptrdiff_t>(k), text->origins.end(),
+                                                              [c](const CharOrigin& origin) { return origin.anchor == c; }) -
+                                         text->origins.begin());
             appendChildText(out, part, child, *text, from, k, prefix);
             position = child.end;
         }
