@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -146,9 +147,17 @@ const char* XmlAttributes::find(std::string_view uri, std::string_view local) co
 
 namespace {
 
+// The characters that may need escaping: in text, attribute values or both.
+constexpr std::array<bool, 256> mayNeedEscape = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("&<>\"\n\t\r")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!mayNeedEscape[static_cast<unsigned char>(text[i])]) continue;
         const char* replacement = nullptr;
         switch (text[i]) {
         case '&': replacement = "&amp;"; break;
