@@ -185,6 +185,14 @@ std::vector<DeflateToken> withLiteralMatches(const std::vector<DeflateToken>& to
             if (candidate != 0 && at - (candidate - 1) <= maxMatchDistance) {
                 const std::size_t from = candidate - 1;
                 const std::size_t most = std::min(end - at, maxMatchLength);
+                // Eight bytes at a time while they agree, then byte by byte.
+                while (length + 8 <= most) {
+                    std::uint64_t a, b;
+                    std::memcpy(&a, text.data() + from + length, 8);
+                    std::memcpy(&b, text.data() + at + length, 8);
+                    if (a != b) break;
+                    length += 8;
+                }
                 while (length < most && text[from + length] == text[at + length]) ++length;
             }
             if (length < minimum) {
