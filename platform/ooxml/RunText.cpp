@@ -16,10 +16,13 @@ RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
     edit.text.reserve(text.size() + room);
     edit.text.assign(text);
     edit.origins.reserve(text.size() + room);
-    // The children's characters follow one another and make up the whole text.
+    edit.origins.resize(text.size());
+    // Written through a plain pointer: push_back would store the vector's end
+    // for every character.
+    CharOrigin* origins = edit.origins.data();
     for (std::uint32_t c = 0; c < run.childCount; ++c) {
         const RunChild& child = index.children[run.firstChild + c];
-        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) edit.origins.push_back({c, i - child.textBegin});
+        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) origins[i] = {c, i - child.textBegin};
     }
     return edit;
 }
