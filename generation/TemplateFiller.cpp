@@ -39,8 +39,9 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
                   ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-// What can change a run: the marker (first) and every tag, in column order. A run whose template text
-// holds none of them is left as it is, whatever the row's values are.
+// What can change a run: the marker (first) and every tag, in column order.
+// A run whose template text holds none of them is left as it is, whatever
+// the row's values are.
 std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) {
     std::vector<std::string> patterns;
     patterns.reserve(tags.size() + 1);
