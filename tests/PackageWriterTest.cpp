@@ -171,6 +171,21 @@ TEST_F(PackageWriterTest, CopiesUntouchedEntriesRawAndKeepsTheirOrder) {
     EXPECT_EQ(reread.read("docProps/app.xml"), paragraphs(200, "fast "));
 }
 
+TEST_F(PackageWriterTest, StoresAnAddedEntryAsItIsWhenAsked) {
+    // Compressible content, so a stored entry shows the request was kept.
+    const std::string already = paragraphs(50, "compressed elsewhere ");
+    PackageWriter writer(package);
+    writer.add("word/media/image2.png", already, PackageWriter::Compression::store);
+    const std::string written = writer.toBytes();
+
+    const std::vector<RawEntry> after = rawEntries(written);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[4].method, ZIP_CM_STORE);
+    EXPECT_EQ(after[4].compressed, already);
+    // libzip checks the CRC the writer gave it.
+    EXPECT_EQ(ZipPackage::fromBytes(written, "Written.docx").read("word/media/image2.png"), already);
+}
+
 TEST(PackageWriter, ReplacesAPartBehindLargeUntouchedEntries) {
     // Entries ahead of the first change that outweigh the rest make libzip
     // share the package's leading bytes between the old and the new archive.

@@ -229,7 +229,7 @@ void PackageWriter::replaceDeflated(std::string_view name, std::string deflated,
     change.data.deflated = true;
 }
 
-void PackageWriter::add(std::string_view name, std::string_view content) {
+void PackageWriter::add(std::string_view name, std::string_view content, Compression compression) {
     bool taken = source_.find(name).has_value();
     for (const Change& change : changes_) taken = taken || sameIgnoringAsciiCase(change.name, name);
     if (taken)
@@ -238,7 +238,14 @@ void PackageWriter::add(std::string_view name, std::string_view content) {
     if (name.empty() || name.front() == '/')
         throw Failure(inQuotes(source_.displayName()) + ": " + inQuotes(name) + " is not a valid part name");
     changes_.push_back(Change{std::string(name), -1, {}});
-    replace(name, content);
+    if (compression == Compression::deflate) {
+        replace(name, content);
+        return;
+    }
+    EncodedData& data = changes_.back().data;
+    data.stored.assign(content);
+    data.size = content.size();
+    data.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, content.data(), content.size()));
 }
 
 std::string PackageWriter::toBytes() const {

@@ -33,8 +33,13 @@ public:
     // As replace, with content already deflated: deflated is a raw deflate
     // stream of size bytes whose CRC-32 is crc, written as it is.
     void replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc);
+    // How an added entry's content is written.
+    enum class Compression {
+        deflate,  // deflated, or stored where deflate cannot shrink it
+        store,    // stored as it is: for content already compressed (PNG, JPEG, GIF)
+    };
     // Appends a new entry; fails when the name (ignoring ASCII case) is taken.
-    void add(std::string_view name, std::string_view content);
+    void add(std::string_view name, std::string_view content, Compression compression = Compression::deflate);
 
     // The new package's zip bytes.
     std::string toBytes() const;

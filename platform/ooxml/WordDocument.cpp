@@ -504,7 +504,14 @@ void WordDocument::save(const std::filesystem::path& path) const {
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
         if (!defaults.empty()) writer.replace(ContentTypes::partName, parsed.contentTypes.withDefaults(defaults));
-        for (const PlacedMedia& placed : edits.media) writer.add(placed.partName, placed.bytes);
+        for (const PlacedMedia& placed : edits.media) {
+            // PNG, JPEG and GIF data is compressed already: deflating it again
+            // costs more than the rest of the document and saves nothing.
+            const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
+                                    placed.info.extension == "gif";
+            writer.add(placed.partName, placed.bytes,
+                       compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
+        }
     }
     writer.writeTo(path);
 }
