@@ -1,6 +1,7 @@
 #include "platform/ooxml/PackageWriter.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/LibzipHandles.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/NoReplaceRename.h"
 #include "platform/system/Utf8Path.h"
@@ -30,28 +31,6 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
 }
-
-struct ArchiveDiscarder {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-using SourcePtr = std::unique_ptr<zip_source_t, SourceFreer>;
-
-class ZipError {
-public:
-    ZipError() { zip_error_init(&error_); }
-    ZipError(const ZipError&) = delete;
-    ZipError& operator=(const ZipError&) = delete;
-    ~ZipError() { zip_error_fini(&error_); }
-    zip_error_t* get() { return &error_; }
-    std::string message() { return zip_error_strerror(&error_); }
-
-private:
-    zip_error_t error_;
-};
 
 // An entry's data already in its final zip form.
 struct EncodedData {

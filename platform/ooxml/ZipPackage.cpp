@@ -1,6 +1,7 @@
 #include "platform/ooxml/ZipPackage.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/LibzipHandles.h"
 #include "platform/system/Utf8Path.h"
 
 #include <zip.h>
@@ -16,33 +17,6 @@
 namespace paperloom::ooxml {
 
 namespace {
-
-struct ArchiveDiscarder {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-
-// Owns a zip_error_t for the duration of one libzip call.
-class ZipError {
-public:
-    ZipError() { zip_error_init(&error_); }
-    ZipError(const ZipError&) = delete;
-    ZipError& operator=(const ZipError&) = delete;
-    ~ZipError() { zip_error_fini(&error_); }
-    zip_error_t* get() { return &error_; }
-    int code() { return zip_error_code_zip(&error_); }
-    std::string message() { return zip_error_strerror(&error_); }
-
-private:
-    zip_error_t error_;
-};
 
 constexpr std::size_t firstReadBuffer = 16u << 20;
 
@@ -114,7 +88,7 @@ ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, Zip
 
     // The buffer source reads impl->bytes in place; the archive takes it over once opened.
     ZipError error;
-    std::unique_ptr<zip_source_t, SourceFreer> source(
+    SourcePtr source(
         zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, error.get()));
     if (!source) throw Failure(who + " cannot be opened (" + error.message() + ")");
     impl->archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, error.get()));
