@@ -1,15 +1,9 @@
 #include "platform/ooxml/ContentTypes.h"
 
+#include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/RunWriter.h"
 
 namespace paperloom::ooxml {
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : xml_(std::move(xml)) {
     root_ = scanRootElement(xml_, partDescription, [&](const XmlName& name, const XmlAttributes& attributes) {

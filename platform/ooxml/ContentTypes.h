@@ -35,6 +35,4 @@ private:
     std::vector<std::pair<std::string, std::string>> overrides_; // part name in lower case, type
 };
 
-std::string asciiLower(std::string_view text);
-
 } // namespace paperloom::ooxml

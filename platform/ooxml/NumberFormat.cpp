@@ -1,5 +1,7 @@
 #include "platform/ooxml/NumberFormat.h"
 
+#include "platform/ooxml/AsciiCase.h"
+
 #include <string>
 
 namespace paperloom::ooxml {
@@ -29,22 +31,20 @@ NumberFormatKind builtInFormatKind(std::uint32_t numberFormatId) {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool startsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix) {
     if (text.size() - at < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[at + i]) != prefix[i]) return false;
+        if (asciiLower(text[at + i]) != prefix[i]) return false;
     return true;
 }
 
 // A bracketed section made of one repeated h, m or s: an elapsed-time token.
 char elapsedToken(std::string_view inside) {
     if (inside.empty()) return 0;
-    char first = lower(inside.front());
+    char first = asciiLower(inside.front());
     if (first != 'h' && first != 'm' && first != 's') return 0;
     for (char c : inside)
-        if (lower(c) != first) return 0;
+        if (asciiLower(c) != first) return 0;
     return first;
 }
 
@@ -81,10 +81,10 @@ NumberFormatKind classifyFormatCode(std::string_view code) {
             tokens.push_back('a');
             i += 2;
         } else {
-            char letter = lower(c);
+            char letter = asciiLower(c);
             if (letter == 'y' || letter == 'd' || letter == 'm' || letter == 'h' || letter == 's') {
                 // A run such as "yyyy" or "mm" is one token.
-                if (tokens.empty() || tokens.back() != letter || lower(code[i - 1]) != letter)
+                if (tokens.empty() || tokens.back() != letter || asciiLower(code[i - 1]) != letter)
                     tokens.push_back(letter);
             }
         }

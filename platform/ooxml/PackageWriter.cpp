@@ -1,6 +1,7 @@
 #include "platform/ooxml/PackageWriter.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/LibzipHandles.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/NoReplaceRename.h"
@@ -23,14 +24,6 @@ namespace {
 // libdeflate's level 5 stays within a few percent of zlib's level 6 on
 // WordprocessingML parts while taking well under half its time.
 constexpr int deflateLevel = 5;
-
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // An entry's data already in its final zip form.
 struct EncodedData {
@@ -174,7 +167,7 @@ PackageWriter::~PackageWriter() = default;
 
 PackageWriter::Change& PackageWriter::changeFor(std::string_view name, std::int64_t sourceIndex) {
     for (Change& change : changes_)
-        if (sameIgnoringAsciiCase(change.name, name)) return change;
+        if (equalsIgnoringAsciiCase(change.name, name)) return change;
     Change& change = changes_.emplace_back();
     change.name = std::string(name);
     change.sourceIndex = sourceIndex;
@@ -184,7 +177,7 @@ PackageWriter::Change& PackageWriter::changeFor(std::string_view name, std::int6
 PackageWriter::Change& PackageWriter::replacedChange(std::string_view name) {
     const std::optional<std::size_t> index = source_.find(name);
     bool added = false;
-    for (const Change& change : changes_) added = added || (change.sourceIndex < 0 && sameIgnoringAsciiCase(change.name, name));
+    for (const Change& change : changes_) added = added || (change.sourceIndex < 0 && equalsIgnoringAsciiCase(change.name, name));
     if (!index && !added)
         throw Failure(inQuotes(source_.displayName()) + " has no part " + inQuotes(name) + " to replace");
     return index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
@@ -210,7 +203,7 @@ void PackageWriter::replaceDeflated(std::string_view name, std::string deflated,
 
 void PackageWriter::add(std::string_view name, std::string_view content, Compression compression) {
     bool taken = source_.find(name).has_value();
-    for (const Change& change : changes_) taken = taken || sameIgnoringAsciiCase(change.name, name);
+    for (const Change& change : changes_) taken = taken || equalsIgnoringAsciiCase(change.name, name);
     if (taken)
         throw Failure(inQuotes(source_.displayName()) + ": cannot add part " + inQuotes(name) +
                       ", the package already has a part of that name");

@@ -1,6 +1,7 @@
 #include "platform/ooxml/WordDocument.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/ContentTypes.h"
 #include "platform/ooxml/DeflateSplicer.h"
 #include "platform/ooxml/DocumentIndex.h"
@@ -500,7 +501,7 @@ void WordDocument::save(const std::filesystem::path& path) const {
         for (const PlacedMedia& placed : edits.media) {
             const std::string& extension = placed.info.extension;
             bool covered = parsed.contentTypes.hasDefault(extension) ||
-                           std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return asciiLower(d.first) == asciiLower(extension); });
+                           std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return equalsIgnoringAsciiCase(d.first, extension); });
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
         if (!defaults.empty()) writer.replace(ContentTypes::partName, parsed.contentTypes.withDefaults(defaults));

@@ -1,6 +1,7 @@
 #include "platform/ooxml/ZipPackage.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/LibzipHandles.h"
 #include "platform/system/Utf8Path.h"
 
@@ -127,14 +128,8 @@ std::optional<std::size_t> ZipPackage::find(std::string_view name) const {
     const auto& names = impl_->names;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return i;
-    const auto sameIgnoringCase = [name](const std::string& candidate) {
-        return std::equal(candidate.begin(), candidate.end(), name.begin(), name.end(), [](char a, char b) {
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            return lower(a) == lower(b);
-        });
-    };
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (sameIgnoringCase(names[i])) return i;
+        if (equalsIgnoringAsciiCase(names[i], name)) return i;
     return std::nullopt;
 }
 
