@@ -1,13 +1,25 @@
 # Libraries are found by their standard package names, so the same files
 # work with Debian's packages and with vcpkg or MSYS2 on Windows.
-find_package(libzip CONFIG QUIET)
-if(NOT TARGET libzip::zip)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-  add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
+find_package(PkgConfig QUIET)
+
+# libzip through pkg-config first: Debian's CMake config for libzip names the
+# zipcmp, zipmerge and ziptool programs, which live in packages of their own,
+# and fails outright when they are not installed. Where there is no
+# pkg-config file (vcpkg), libzip's own CMake config is used.
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(LIBZIP QUIET IMPORTED_TARGET libzip)
 endif()
+if(LIBZIP_FOUND)
+  add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
+else()
+  find_package(libzip CONFIG REQUIRED)
+endif()
+
 find_package(EXPAT REQUIRED)
 find_package(ZLIB REQUIRED)
+
 # libdeflate compresses the parts a fill rewrites, several times faster than zlib.
-find_package(PkgConfig REQUIRED)
+if(NOT PKG_CONFIG_FOUND)
+  message(FATAL_ERROR "pkg-config is needed to find libdeflate (Debian package pkg-config)")
+endif()
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

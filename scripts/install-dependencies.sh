@@ -8,12 +8,12 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config python3 libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
-    libgtest-dev                          # unit tests
+    libgtest-dev libgmock-dev             # unit tests
     clang libclang-rt-14-dev              # libFuzzer harnesses
     g++-mingw-w64-x86-64 libz-mingw-w64-dev  # compile check of the Windows sources
     libreoffice-writer libreoffice-calc   # real readers and writers of OOXML
     python3 python3-docx python3-openpyxl python3-xlsxwriter
-    libbenchmark-dev valgrind
+    valgrind
   )
 fi
 

@@ -10,12 +10,13 @@ jobs=$(nproc)
 
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAPERLOOM_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAPERLOOM_WERROR=ON \
+    -DPAPERLOOM_BUILD_TESTS=ON -DPAPERLOOM_BENCHMARK=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 echo "== Release build, warnings as errors"
-configure_and_build build/release
+configure_and_build build/release -DPAPERLOOM_SLOW_TESTS=ON
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 
 echo "== Fuzzing smoke run: seed corpus, then fixed runs from a fixed seed"
