@@ -1,5 +1,5 @@
 // The whole-program benchmark: generates the workloads, runs the naive floor
-// and the real program on each, reads the large workbook on its own, and
+// and the real program on each, reads a large and a sparse workbook on their own, and
 // prints one table. It measures; it asserts nothing about time.
 //
 //   paperloom_benchmark --program PATH --reader PATH [--work DIR] [--only NAME,...] [--smoke] [--keep]
@@ -76,6 +76,24 @@ bool selected(const Options& options, const std::string& name) {
     return false;
 }
 
+// What the workbook reader prints: rows, columns, seconds and its own peak
+// resident memory in KiB. Its own peak, not wait4's, which also counts what
+// the benchmark held when it forked the reader.
+struct ReaderOutput {
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+ReaderOutput readerOutput(const ChildRun& run) {
+    ReaderOutput read;
+    long peakKiB = 0;
+    std::istringstream(run.output) >> read.rows >> read.columns >> read.seconds >> peakKiB;
+    read.peakMiB = static_cast<double>(peakKiB) / 1024.0;
+    return read;
+}
+
 struct Row {
     std::string name;
     std::size_t rows = 0;
@@ -110,7 +128,7 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     // What the workbook alone takes, to tell the table's memory from the per-row path's.
     ChildRun workbookRead = runChild(options.reader, {(workload / "InformationForPaperloom.xlsx").string()},
                                      workload, "");
-    row.workbookPeakMiB = workbookRead.peakResidentMiB;
+    row.workbookPeakMiB = readerOutput(workbookRead).peakMiB;
 
     fs::path floorOutput = options.work / "floor" / spec.name;
     fs::remove_all(floorOutput);
@@ -172,26 +190,26 @@ void printMemoryGrowth(const std::vector<Row>& rows) {
     }
 }
 
-bool measureWorkbook(const Options& options, std::size_t rows, std::size_t columns) {
-    fs::path folder = options.work / "workbook";
+// Reads a generated workbook on its own; emptyPercent of the cells outside
+// the first column are empty.
+bool measureWorkbook(const Options& options, std::size_t rows, std::size_t columns, std::size_t emptyPercent) {
+    fs::path folder = options.work / ("workbook-" + std::to_string(emptyPercent));
     fs::create_directories(folder);
     fs::path workbook = folder / "InformationForPaperloom.xlsx";
-    generateWorkbook(workbook, rows, columns);
+    generateWorkbook(workbook, rows, columns, emptyPercent);
     double sheetMiB = static_cast<double>(inflatedEntrySize(workbook, "xl/worksheets/sheet1.xml")) / (1024.0 * 1024.0);
     double stringsMiB = static_cast<double>(inflatedEntrySize(workbook, "xl/sharedStrings.xml")) / (1024.0 * 1024.0);
     ChildRun run = runChild(options.reader, {workbook.string()}, folder, "");
     if (run.exitStatus != 0) {
-        std::printf("workbook %zu x %zu FAILED: %s\n", rows, columns, run.output.c_str());
+        std::printf("workbook %zu x %zu (%zu%% empty) FAILED: %s\n", rows, columns, emptyPercent, run.output.c_str());
         return false;
     }
-    std::size_t readRows = 0, readColumns = 0;
-    double readSeconds = 0;
-    std::istringstream(run.output) >> readRows >> readColumns >> readSeconds;
-    std::printf("workbook %zu x %zu: read in %.3f s (%.3f s with process start), peak %.1f MiB = %.1f x the "
-                "inflated sheet (%.1f MiB; shared strings %.1f MiB)\n",
-                readRows, readColumns, readSeconds, run.seconds, run.peakResidentMiB, run.peakResidentMiB / sheetMiB,
+    ReaderOutput read = readerOutput(run);
+    std::printf("workbook %zu x %zu (%zu%% empty): read in %.3f s (%.3f s with process start), peak %.1f MiB = "
+                "%.1f x the inflated sheet (%.1f MiB; shared strings %.1f MiB)\n",
+                read.rows, read.columns, emptyPercent, read.seconds, run.seconds, read.peakMiB, read.peakMiB / sheetMiB,
                 sheetMiB, stringsMiB);
-    return readRows == rows && readColumns == columns;
+    return read.rows == rows && read.columns == columns;
 }
 
 int runBenchmark(const Options& options) {
@@ -210,8 +228,10 @@ int runBenchmark(const Options& options) {
     for (const Row& row : rows) complete = complete && row.failure.empty();
     printTable(rows);
     printMemoryGrowth(rows);
-    if (options.smoke) complete = measureWorkbook(options, 1000, 20) && complete;
-    else if (selected(options, "workbook")) complete = measureWorkbook(options, 100000, 20) && complete;
+    // The large workbook, and a sparse one: 100 tags of which only the names are filled.
+    if (options.smoke) complete = measureWorkbook(options, 1000, 20, 10) && complete;
+    else if (selected(options, "workbook"))
+        complete = measureWorkbook(options, 100000, 20, 10) && measureWorkbook(options, 60000, 100, 100) && complete;
     return complete ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 

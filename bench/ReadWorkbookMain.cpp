@@ -1,6 +1,7 @@
 // Reads the first worksheet of the workbook named on the command line with
-// the program's own reader, and prints the rows, the columns and the seconds
-// the read took; run as a child so that its peak memory is the reader's own.
+// the program's own reader, and prints the rows, the columns, the seconds the
+// read took and its peak resident memory in KiB (VmHWM of /proc/self/status,
+// which counts this program's memory only).
 
 #include "platform/Failure.h"
 #include "platform/ooxml/Workbook.h"
@@ -9,6 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// VmHWM of /proc/self/status in KiB, or 0 where there is none.
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -19,7 +34,7 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         paperloom::ooxml::Worksheet sheet = paperloom::ooxml::readFirstWorksheet(argv[1]);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%zu %zu %.6f\n", sheet.rows.size(), sheet.header.size(), seconds);
+        std::printf("%zu %zu %.6f %ld\n", sheet.rows.size(), sheet.header.size(), seconds, peakResidentKiB());
         return EXIT_SUCCESS;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "reading %s failed: %s\n", argv[1], failure.what());

@@ -536,12 +536,13 @@ void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& dir
     writeWholeFile(directory / pictureFileName, picture());
 }
 
-void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns) {
+void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns,
+                      std::size_t emptyPercent) {
     std::vector<std::string> headers;
     for (std::size_t column = 0; column < columns; ++column) headers.push_back("Column " + columnName(column + 1));
     Draw draw(seedOf("workbook"));
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    writeZip(path, workbookParts(rows, headers, 10, draw));
+    writeZip(path, workbookParts(rows, headers, emptyPercent, draw));
 }
 
 } // namespace paperloom::bench

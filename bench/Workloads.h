@@ -32,7 +32,9 @@ inline constexpr const char* pictureFileName = "picture.png";
 void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory);
 
 // A workbook of rows x columns data cells below a header row, of mixed kinds:
-// text, integers, doubles, dates, truth values and empty cells.
-void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns);
+// text, integers, doubles, dates, truth values, and emptyPercent % empty
+// cells outside the first column, which always holds a name.
+void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns,
+                      std::size_t emptyPercent);
 
 } // namespace paperloom::bench

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -29,7 +30,17 @@ void readAndCheck(std::string sheet) {
                          row.values.size(), worksheet.header.size());
             std::abort();
         }
-        for (const ooxml::CellValue& value : row.values) (void)textForm(value);
+        // The stored cells lie inside the row, in column order, none of them empty.
+        for (std::size_t i = 0; i < row.values.cells().size(); ++i) {
+            const ooxml::RowValues::Cell& cell = row.values.cells()[i];
+            if (cell.column >= row.values.size() || (i > 0 && cell.column <= row.values.cells()[i - 1].column) ||
+                std::holds_alternative<ooxml::Missing>(cell.value)) {
+                std::fprintf(stderr, "row %u holds a misplaced or empty cell at column %u\n", row.rowNumber,
+                             cell.column);
+                std::abort();
+            }
+            (void)textForm(cell.value);
+        }
     }
 }
 

@@ -32,9 +32,8 @@ Table getExcelFile() {
         RowRecord row;
         row.position = table.rows.size();
         row.sheetRow = sheetRow.rowNumber;
+        // As wide as the header, so the filler may ask for any tag's column.
         row.values = std::move(sheetRow.values);
-        // Every row holds one value per tag, so the filler may index by column.
-        row.values.resize(table.tags.size(), ooxml::Missing{});
         table.rows.push_back(std::move(row));
     }
     return table;

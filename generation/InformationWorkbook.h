@@ -4,6 +4,7 @@
 // one row record.
 
 #include "platform/ooxml/CellValue.h"
+#include "platform/ooxml/RowValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +16,12 @@ namespace paperloom {
 inline constexpr const char* informationWorkbookName = "InformationForPaperloom.xlsx";
 
 // One data row: its position among the data rows (from 0), the row number the
-// spreadsheet shows, and one value per column; value(k) is the k-th column's (from 1).
+// spreadsheet shows, and one value per column, stored sparsely; value(k) is
+// the k-th column's (from 1), Missing where the cell is empty.
 struct RowRecord {
     std::size_t position = 0;
     std::uint32_t sheetRow = 0;
-    std::vector<ooxml::CellValue> values;
+    ooxml::RowValues values;
 
     const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program in Release and runs the benchmark: generates the
 # workloads (nothing is committed), runs the naive floor and the real program
-# on each, reads the 100,000-row workbook, and prints one table.
+# on each, reads the 100,000-row workbook and a sparse one, and prints one table.
 #   scripts/benchmark.sh                      every workload
 #   scripts/benchmark.sh --only medium,large  some of them (names as in the table, or "workbook")
 # Needs a few GiB of free disk in build/benchmark while it runs.

@@ -3,6 +3,9 @@
 // Readable gtest output for the cell value kinds.
 
 #include "platform/ooxml/CellValue.h"
+#include "platform/ooxml/RowValues.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ostream>
@@ -20,6 +23,14 @@ inline void PrintTo(const DateTime& value, std::ostream* out) {
 
 inline void PrintTo(const TimeOfDay& value, std::ostream* out) {
     *out << "TimeOfDay " << value.hours << ":" << value.minutes << ":" << value.seconds;
+}
+
+// A row as its width and the cells that hold a value.
+inline void PrintTo(const RowValues& row, std::ostream* out) {
+    *out << row.size() << " columns {";
+    for (const RowValues::Cell& cell : row.cells())
+        *out << " " << cell.column << ": " << ::testing::PrintToString(cell.value);
+    *out << " }";
 }
 
 } // namespace paperloom::ooxml

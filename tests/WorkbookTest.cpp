@@ -2,6 +2,7 @@
 // through readFirstWorksheet, compared with the table they should give.
 
 #include "platform/Failure.h"
+#include "platform/ooxml/CellReference.h"
 #include "platform/ooxml/Workbook.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "tests/CellValuePrinting.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,63 @@ TEST(WorkbookTest, BoundsTheTableByTheValuesItHolds) {
     EXPECT_EQ(sheet.rows[0].values, (Values{integer(1), text("Ann"), missing, missing}));
     EXPECT_EQ(sheet.rows[1].rowNumber, 6u);
     EXPECT_EQ(sheet.rows[1].values, (Values{missing, text("Bo"), missing, text("Oslo")}));
+}
+
+// Tables whose cells are nearly all empty read in full, each row keeping
+// only the values it holds: many tags with only the names filled in, and a
+// stray header at the sheet's last column.
+TEST(WorkbookTest, ReadsSparseTables) {
+    struct Case {
+        const char* what;
+        std::uint32_t lastColumn;  // of the header, which is filled from A to here, or A and this column only
+        bool fullHeader;
+        std::uint32_t rows;
+    };
+    const Case cases[] = {
+        {"100 tags over 60,000 rows, only names filled", 100, true, 60000},
+        {"a stray header in column XFD", maxSheetColumn, false, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string sheetData = "<row r=\"1\">";
+        for (std::uint32_t column = 1; column <= c.lastColumn; ++column) {
+            if (!c.fullHeader && column != 1 && column != c.lastColumn) continue;
+            sheetData += "<c r=\"" + columnName(column) + "1\" t=\"inlineStr\"><is><t>Tag " +
+                         std::to_string(column) + "</t></is></c>";
+        }
+        sheetData += "</row>";
+        for (std::uint32_t row = 2; row <= c.rows + 1; ++row)
+            sheetData += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) +
+                         "\" t=\"inlineStr\"><is><t>Name " + std::to_string(row) + "</t></is></c></row>";
+        Worksheet sheet = read({sheetData, {}, {}, {}});
+
+        ASSERT_EQ(sheet.header.size(), c.lastColumn);
+        EXPECT_EQ(sheet.header.back(), text(("Tag " + std::to_string(c.lastColumn)).c_str()));
+        ASSERT_EQ(sheet.rows.size(), c.rows);
+        for (const SheetRow& row : {sheet.rows.front(), sheet.rows.back()}) {
+            ASSERT_EQ(row.values.size(), c.lastColumn);
+            EXPECT_EQ(row.values[0], text(("Name " + std::to_string(row.rowNumber)).c_str()));
+            EXPECT_EQ(row.values[1], missing);
+            EXPECT_EQ(row.values.at(c.lastColumn - 1), missing);
+            EXPECT_EQ(row.values.cells().size(), 1u);  // the empty cells take no room
+        }
+    }
+}
+
+// A row read by column gives Missing for its empty cells and refuses a
+// column past its width, whether built from its cells or written out in full.
+TEST(WorkbookTest, RowValuesGiveOneValuePerColumn) {
+    const Values dense = {missing, text("Ann"), missing, integer(3), missing};
+    const RowValues fromDense(dense);
+    const RowValues fromCells(5, {{1, text("Ann")}, {3, integer(3)}});
+    EXPECT_EQ(fromDense, fromCells);
+    EXPECT_EQ(fromDense.cells().size(), 2u);
+    for (std::size_t column = 0; column < dense.size(); ++column) {
+        EXPECT_EQ(fromCells[column], dense[column]) << column;
+        EXPECT_EQ(fromCells.at(column), dense[column]) << column;
+    }
+    EXPECT_THROW((void)fromCells.at(5), std::out_of_range);
+    EXPECT_NE(fromDense, RowValues(Values{missing, text("Ann"), missing, integer(3)}));  // narrower
 }
 
 TEST(WorkbookTest, ASheetWithoutValuesIsAnEmptyTable) {

@@ -11,8 +11,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace paperloom::ooxml {
 
@@ -31,20 +33,17 @@ std::string_view trimmed(std::string_view text) {
 
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
-struct StoredCell {
-    std::uint32_t column;
-    CellValue value;
-};
-
+// A row that holds a value, its cells numbered by sheet column until the
+// table's left edge is known.
 struct StoredRow {
     std::uint32_t number;
-    std::size_t firstCell;  // index into the cells of the first value of the row
+    std::vector<RowValues::Cell> cells;
 };
 
 // Gathers the non-missing cells of the sheet in order: only the rows from
 // the header row on, and, once the header row is known, only the columns up
-// to its last value. The table's left edge is known only at the end, so the
-// cells are kept sparse until then.
+// to its last value. Rows stay sparse throughout, so memory follows the
+// values present however wide the table is.
 class SheetHandler final : public XmlHandler {
 public:
     explicit SheetHandler(const SheetSource& source) : source_(source) {}
@@ -125,7 +124,6 @@ private:
     std::uint32_t previousRow_ = 0;
     bool rowNumbered_ = false;     // the row has an r attribute
     bool rowHasCells_ = false;
-    bool rowKept_ = false;         // a value of the row is kept
     std::uint32_t lastColumn_ = 0; // column of the row's previous cell
 
     // The cell being read.
@@ -139,14 +137,15 @@ private:
 
     bool headerKnown_ = false;
     std::uint32_t lastHeaderColumn_ = 0;
+    std::uint32_t firstColumn_ = maxSheetColumn;  // leftmost column of a kept value
+    std::vector<RowValues::Cell> rowCells_;        // the kept values of the row being read
     std::vector<StoredRow> rows_;
-    std::vector<StoredCell> cells_;
 };
 
 void SheetHandler::startRow(const XmlAttributes& attributes) {
     inRow_ = true;
     rowHasCells_ = false;
-    rowKept_ = false;
+    rowCells_.clear();
     lastColumn_ = 0;
     rowNumbered_ = false;
     rowNumber_ = previousRow_ + 1;
@@ -176,10 +175,17 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
 void SheetHandler::endRow() {
     inRow_ = false;
     previousRow_ = rowNumber_;
-    if (rowKept_ && !headerKnown_) {
+    if (rowCells_.empty()) return;
+    if (!headerKnown_) {
         headerKnown_ = true;
-        lastHeaderColumn_ = cells_.back().column;
+        lastHeaderColumn_ = rowCells_.back().column;
     }
+    firstColumn_ = std::min(firstColumn_, rowCells_.front().column);
+    // Moved into a vector of its exact size: growing each row's own vector
+    // cell by cell would leave up to half of its room unused.
+    rows_.push_back({rowNumber_, std::vector<RowValues::Cell>(std::make_move_iterator(rowCells_.begin()),
+                                                              std::make_move_iterator(rowCells_.end()))});
+    rowCells_.clear();
 }
 
 void SheetHandler::startCell(const XmlAttributes& attributes) {
@@ -263,11 +269,7 @@ void SheetHandler::endCell() {
 
 void SheetHandler::keep(CellValue value) {
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    if (!rowKept_) {
-        rowKept_ = true;
-        rows_.push_back({rowNumber_, cells_.size()});
-    }
-    cells_.push_back({position_.column, std::move(value)});
+    rowCells_.push_back({position_.column, std::move(value)});
 }
 
 CellValue SheetHandler::cellValue() {
@@ -355,29 +357,16 @@ CellValue SheetHandler::numberValue(std::string_view text) {
 Worksheet SheetHandler::finish() {
     Worksheet sheet;
     if (rows_.empty()) return sheet;
-    std::uint32_t firstColumn = lastHeaderColumn_;
-    for (const StoredCell& cell : cells_) firstColumn = std::min(firstColumn, cell.column);
-    std::size_t width = lastHeaderColumn_ - firstColumn + 1;
+    const std::uint32_t width = lastHeaderColumn_ - firstColumn_ + 1;
+    sheet.firstColumn = firstColumn_;
 
-    // A stray value far from the table would make every row as wide as the
-    // sheet; refuse that instead of filling memory with empty cells.
-    double denseCells = static_cast<double>(width) * static_cast<double>(rows_.size());
-    if (denseCells > 16.0 * static_cast<double>(cells_.size()) + 4'000'000.0)
-        throw Failure(std::string(source_.sheetDescription) + ": the table runs from column " +
-                      columnName(firstColumn) + " to column " + columnName(lastHeaderColumn_) + " over " +
-                      std::to_string(rows_.size()) +
-                      " rows, yet nearly all of its cells are empty. Delete the stray values far left of the "
-                      "table or far right in its header row " + std::to_string(rows_.front().number) + ".");
+    sheet.header.resize(width);
+    for (RowValues::Cell& cell : rows_.front().cells) sheet.header[cell.column - firstColumn_] = std::move(cell.value);
 
-    sheet.firstColumn = firstColumn;
     sheet.rows.reserve(rows_.size() - 1);
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        std::vector<CellValue> values(width);
-        std::size_t end = r + 1 < rows_.size() ? rows_[r + 1].firstCell : cells_.size();
-        for (std::size_t c = rows_[r].firstCell; c < end; ++c)
-            values[cells_[c].column - firstColumn] = std::move(cells_[c].value);
-        if (r == 0) sheet.header = std::move(values);
-        else sheet.rows.push_back({rows_[r].number, std::move(values)});
+    for (std::size_t r = 1; r < rows_.size(); ++r) {
+        for (RowValues::Cell& cell : rows_[r].cells) cell.column -= firstColumn_;
+        sheet.rows.push_back({rows_[r].number, RowValues(width, std::move(rows_[r].cells))});
     }
     return sheet;
 }

@@ -5,6 +5,7 @@
 // one is at fault) for anything it cannot read.
 
 #include "platform/ooxml/CellValue.h"
+#include "platform/ooxml/RowValues.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +15,8 @@
 namespace paperloom::ooxml {
 
 struct SheetRow {
-    std::uint32_t rowNumber = 0;    // 1-based row number as the spreadsheet shows it
-    std::vector<CellValue> values;  // one per table column, in column order
+    std::uint32_t rowNumber = 0;  // 1-based row number as the spreadsheet shows it
+    RowValues values;             // as wide as the header, only its values stored
 };
 
 struct Worksheet {
