@@ -54,8 +54,10 @@ TEST(NumberFormatTest, KnowsTheBuiltInDateFormats) {
         if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
             (id >= 50 && id <= 54) || id == 57 || id == 58)
             expected = Kind::date;
-        else if ((id >= 18 && id <= 21) || id == 32 || id == 33 || id == 45 || id == 47 || id == 55 || id == 56)
+        else if ((id >= 18 && id <= 21) || id == 32 || id == 33 || id == 45 || id == 47)
             expected = Kind::timeOfDay;
+        else if (id == 55 || id == 56)
+            expected = Kind::timeOrDate;
         else if (id == 46)
             expected = Kind::elapsed;
         EXPECT_EQ(builtInFormatKind(id), expected) << "numFmtId " << id;

@@ -43,11 +43,26 @@ TEST(SerialDateTest, TurnsSerialsIntoTheDatesExcelShows) {
 }
 
 TEST(SerialDateTest, TurnsFractionsIntoTimes) {
-    EXPECT_EQ(timeOfDayFromSerial(0.5), (TimeOfDay{12, 0, 0}));
-    EXPECT_EQ(timeOfDayFromSerial(1.6 / 86400), (TimeOfDay{0, 0, 2}));  // to the nearest second
-    EXPECT_EQ(timeOfDayFromSerial(0.999999), (TimeOfDay{0, 0, 0}));     // rounds past 23:59:59
-    EXPECT_FALSE(timeOfDayFromSerial(1.0));
-    EXPECT_FALSE(timeOfDayFromSerial(-0.1));
+    // A time of day is that of the serial's fraction, whatever its day.
+    struct Case {
+        double serial;
+        TimeOfDay expected;
+    };
+    const Case cases[] = {
+        {0.5, {12, 0, 0}},
+        {1.6 / 86400, {0, 0, 2}},   // to the nearest second
+        {0.999999, {0, 0, 0}},      // rounds past 23:59:59
+        {1.0, {0, 0, 0}},
+        {1.25, {6, 0, 0}},
+        {1.75, {18, 0, 0}},
+        {45000.5 + 90.0 / 86400, {12, 1, 30}},
+        {45000.999999, {0, 0, 0}},
+        {2958465.5, {12, 0, 0}},    // 31 December 9999
+    };
+    for (const Case& c : cases) EXPECT_EQ(timeOfDayFromSerial(c.serial, DateSystem::from1900), c.expected) << c.serial;
+    for (double outside : {-0.1, 2958466.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(timeOfDayFromSerial(outside, DateSystem::from1900)) << outside;
+    EXPECT_FALSE(timeOfDayFromSerial(2958465 - 1462 + 1, DateSystem::from1904));
 
     EXPECT_EQ(elapsedFromSerial(1.25), (TimeOfDay{30, 0, 0}));
     EXPECT_EQ(elapsedFromSerial(100.0 / 24 + 0.6 / 86400), (TimeOfDay{100, 0, 1}));

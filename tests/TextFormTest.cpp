@@ -50,6 +50,8 @@ TEST(TextForm, WritesEachKindOfValue) {
         // Dates drop their time of day; times keep hours past 23.
         {DateTime{2021, 3, 5, 14, 7, 9, 500}, "05/03/2021"},
         {DateTime{987, 12, 31}, "31/12/0987"},
+        {DateTime{1900, 1, 0}, "00/01/1900"},  // serials 0 and 60, as Excel shows them
+        {DateTime{1900, 2, 29}, "29/02/1900"},
         {TimeOfDay{9, 5, 3}, "09:05:03"},
         {TimeOfDay{125, 0, 0}, "125:00:00"},
     };

@@ -162,10 +162,18 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
         {22, "45000.75", DateTime{2023, 3, 15, 18}},         // built-in m/d/yy h:mm
         {31, "45000", DateTime{2023, 3, 15}},                // East Asian yyyy"年"m"月"d"日"
         {57, "45000", DateTime{2023, 3, 15}},                // East Asian era date
+        {14, "0", DateTime{1900, 1, 0}},                     // Excel's 0 January 1900
+        {14, "60", DateTime{1900, 2, 29}},                   // and its 29 February 1900
         {20, "0.5", TimeOfDay{12, 0, 0}},                    // built-in h:mm
+        {20, "1.25", TimeOfDay{6, 0, 0}},                    // a time of day drops the day
+        {19, "45000.5", TimeOfDay{12, 0, 0}},                // built-in h:mm:ss AM/PM
+        {20, "-0.25", -0.25},                                // no time: Excel shows ####
         {46, "1.25", TimeOfDay{30, 0, 0}},                   // built-in [h]:mm:ss
+        {55, "0.5", TimeOfDay{12, 0, 0}},                    // a time in Chinese, a date elsewhere
+        {55, "45000", DateTime{2023, 3, 15}},
         {164, "45000", DateTime{2023, 3, 15}},               // custom dd/mm/yyyy
         {165, "0.75", TimeOfDay{18, 0, 0}},                  // custom hh:mm AM/PM
+        {165, "1.75", TimeOfDay{18, 0, 0}},
         {166, "12.5", 12.5},                                 // custom 0.0\h
         {167, "3", integer(3)},                              // custom #,##0 "days"
         {168, "-2.25", -2.25},                               // custom [Red]0.00

@@ -16,11 +16,12 @@ NumberFormatKind builtInFormatKind(std::uint32_t numberFormatId) {
     case 46:  // [h]:mm:ss
         return NumberFormatKind::elapsed;
     // East Asian built-ins, whose codes depend on the reader's locale. 32 and
-    // 33 are times everywhere; 55 and 56 are times in Chinese (PRC) and dates
-    // elsewhere, and as a time-only kind they still give a date for any serial
-    // from 1 on, so only a serial below 1 reads as a time.
-    case 32: case 33: case 55: case 56:
+    // 33 are times everywhere; 55 and 56 are times in Chinese and dates
+    // elsewhere.
+    case 32: case 33:
         return NumberFormatKind::timeOfDay;
+    case 55: case 56:
+        return NumberFormatKind::timeOrDate;
     case 27: case 28: case 29: case 30: case 31: case 34: case 35: case 36:
     case 50: case 51: case 52: case 53: case 54: case 57: case 58:
         return NumberFormatKind::date;

@@ -11,8 +11,9 @@ namespace paperloom::ooxml {
 enum class NumberFormatKind {
     number,
     date,       // a date, possibly with a time of day
-    timeOfDay,  // hours, minutes, seconds only; a serial in [0, 1) is a time of day
+    timeOfDay,  // hours, minutes, seconds only: the time of day of the serial's fraction
     elapsed,    // [h], [m] or [s]: a duration whose hours may pass 23
+    timeOrDate, // a built-in that is a time in some locales and a date in others
 };
 
 // The kind of a built-in format (a numFmtId the workbook does not define).

@@ -55,9 +55,10 @@ std::optional<DateTime> dateTimeFromSerial(double serial, DateSystem system) {
     return result;
 }
 
-std::optional<TimeOfDay> timeOfDayFromSerial(double serial) {
-    if (!(serial >= 0 && serial < 1)) return std::nullopt;
-    std::int64_t seconds = std::llround(serial * 86400.0) % 86400;
+std::optional<TimeOfDay> timeOfDayFromSerial(double serial, DateSystem system) {
+    double limit = system == DateSystem::from1900 ? lastSerial1900 : lastSerial1904;
+    if (!(serial >= 0 && serial < limit)) return std::nullopt;
+    std::int64_t seconds = std::llround((serial - std::floor(serial)) * 86400.0) % 86400;
     return TimeOfDay{seconds / 3600, static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
 }
 

@@ -19,9 +19,11 @@ enum class DateSystem {
 // past 31 December 9999.
 std::optional<DateTime> dateTimeFromSerial(double serial, DateSystem system);
 
-// A time of day for a serial in [0, 1), rounded to the second; a value that
-// rounds up to 24:00:00 shows as 00:00:00, as a clock does. Nothing otherwise.
-std::optional<TimeOfDay> timeOfDayFromSerial(double serial);
+// The time of day a time-only format shows: that of the serial's fractional
+// part, whatever day it falls on, rounded to the second; a value that rounds
+// up to the next midnight shows as 00:00:00, as a clock does. Nothing for a
+// negative serial or one past 31 December 9999, which Excel shows as ####.
+std::optional<TimeOfDay> timeOfDayFromSerial(double serial, DateSystem system);
 
 // An elapsed time ([h]:mm:ss), rounded to the second, hours unbounded.
 // Nothing for a negative or non-finite serial or one too large to count.

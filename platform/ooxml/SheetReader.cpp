@@ -342,12 +342,22 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     // one past the year 9999) shows as #### in Excel; it stays a number here,
     // so nothing of what the user typed is lost.
     NumberFormatKind kind = style_ < source_.styles.size() ? source_.styles.kind(style_) : NumberFormatKind::number;
-    if (kind == NumberFormatKind::elapsed) {
+    // A built-in that is a time in some locales and a date in others reads
+    // as a time below one day, where a date would be the meaningless 0 January 1900.
+    if (kind == NumberFormatKind::timeOrDate) kind = number < 1 ? NumberFormatKind::timeOfDay : NumberFormatKind::date;
+    switch (kind) {
+    case NumberFormatKind::elapsed:
         if (std::optional<TimeOfDay> elapsed = elapsedFromSerial(number)) return *elapsed;
-    } else if (kind != NumberFormatKind::number) {
-        if (kind == NumberFormatKind::timeOfDay)
-            if (std::optional<TimeOfDay> time = timeOfDayFromSerial(number)) return *time;
+        break;
+    case NumberFormatKind::timeOfDay:
+        if (std::optional<TimeOfDay> time = timeOfDayFromSerial(number, source_.dateSystem)) return *time;
+        break;
+    case NumberFormatKind::date:
         if (std::optional<DateTime> date = dateTimeFromSerial(number, source_.dateSystem)) return *date;
+        break;
+    case NumberFormatKind::number:
+    case NumberFormatKind::timeOrDate:
+        break;
     }
     // Excel keeps 15 significant digits, so a whole number below 10^15 is exact.
     if (std::trunc(number) == number && std::fabs(number) < 1e15) return static_cast<std::int64_t>(number);
