@@ -82,6 +82,8 @@ TEST(SerialDateTest, ParsesIsoDates) {
         {"2024-12-31T23:59:59.9999", DateTime{2025, 1, 1}},
         {"1899-12-30", DateTime{1899, 12, 30}},
         {"13:45:10", TimeOfDay{13, 45, 10}},
+        {"13:45-05:30", TimeOfDay{13, 45, 0}},
+        {"2024-03-01T13:45+0530", DateTime{2024, 3, 1, 13, 45}},
         {"23:59:59.6", TimeOfDay{0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -89,8 +91,14 @@ TEST(SerialDateTest, ParsesIsoDates) {
         ASSERT_TRUE(value) << c.text;
         EXPECT_EQ(*value, c.expected) << c.text;
     }
-    for (const char* bad : {"", "2024", "2024-13-01", "2023-02-29", "2024-03-01T25:00", "2024-03-01 junk", "12:60"})
-        EXPECT_FALSE(parseIsoDateTime(bad)) << bad;
+    const char* notIso[] = {
+        "", "2024", "2024-13-01", "2023-02-29", "2024-03-01T25:00", "2024-03-01 junk", "12:60",
+        // Signed fields are no digits.
+        "-1:-5", "12:-5", "-1:30", "12:30:-1", "-024-03-01", "2024--3-01", "2024-03-01T-1:-5",
+        // Zone offsets out of range or cut short.
+        "13:45:10+24:00", "2024-03-01T13:45+05:60", "2024-03-01T13:45+05:", "2024-03-01T13:45+5",
+    };
+    for (const char* bad : notIso) EXPECT_FALSE(parseIsoDateTime(bad)) << bad;
 }
 
 } // namespace

@@ -361,6 +361,8 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the truth value 'yes' is neither 1 nor 0"},
         {R"(<row r="2"><c r="B2" t="d"><v>2023-02-29</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the date '2023-02-29' is not an ISO 8601 date"},
+        {R"(<row r="2"><c r="B2" t="d"><v>-1:-5</v></c></row>)",
+         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the date '-1:-5' is not an ISO 8601 date, time or date-time"},
         {R"(<row r="2"><c r="C2"><v>1</v></c><c r="B2"><v>1</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the cell comes after cell C2"},
         {R"(<row r="3"><c><v>1</v></c></row><row r="2"><c><v>1</v></c></row>)",

@@ -1,7 +1,6 @@
 #include "platform/ooxml/SerialDate.h"
 
 #include <chrono>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -70,12 +69,16 @@ std::optional<TimeOfDay> elapsedFromSerial(double serial) {
 
 namespace {
 
-// Reads exactly count digits at text[at] into value.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads exactly count digits at text[at] into value; a sign is no digit.
 bool digits(std::string_view text, std::size_t& at, std::size_t count, int& value) {
     if (text.size() - at < count) return false;
-    const char* first = text.data() + at;
-    auto [end, error] = std::from_chars(first, first + count, value);
-    if (error != std::errc() || end != first + count) return false;
+    value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isDigit(text[at + i])) return false;
+        value = value * 10 + (text[at + i] - '0');
+    }
     at += count;
     return true;
 }
@@ -100,7 +103,7 @@ bool parseClock(std::string_view text, std::size_t& at, int& hour, int& minute, 
             double fraction = 0;
             double scale = 0.1;
             std::size_t start = at;
-            while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            while (at < text.size() && isDigit(text[at])) {
                 fraction += (text[at] - '0') * scale;
                 scale /= 10;
                 ++at;
@@ -112,19 +115,18 @@ bool parseClock(std::string_view text, std::size_t& at, int& hour, int& minute, 
     return hour <= 23 && minute <= 59 && second <= 59;
 }
 
-// A zone suffix: Z or +hh:mm / -hh:mm (or +hhmm), accepted and ignored.
+// A zone suffix: Z or +hh:mm / -hh:mm (or +hhmm, +hh), accepted and ignored.
 bool zoneSuffix(std::string_view rest) {
     if (rest.empty() || rest == "Z") return true;
     if (rest[0] != '+' && rest[0] != '-') return false;
-    rest.remove_prefix(1);
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (rest.size() == 5 && rest[2] == ':') return isDigit(rest[0]) && isDigit(rest[1]) && isDigit(rest[3]) && isDigit(rest[4]);
-    if (rest.size() == 4 || rest.size() == 2) {
-        for (char c : rest)
-            if (!isDigit(c)) return false;
-        return true;
+    std::size_t at = 1;
+    int hours = 0, minutes = 0;
+    if (!digits(rest, at, 2, hours)) return false;
+    if (at < rest.size()) {
+        if (rest[at] == ':') ++at;
+        if (!digits(rest, at, 2, minutes) || at != rest.size()) return false;
     }
-    return false;
+    return hours <= 23 && minutes <= 59;
 }
 
 } // namespace

@@ -309,8 +309,9 @@ CellValue SheetHandler::cellValue() {
         if (value.empty()) return Missing{};
         std::optional<CellValue> date = parseIsoDateTime(value);
         if (!date)
-            failCell("the date '" + std::string(value) + "' is not an ISO 8601 date such as 2024-03-01T12:00:00. " +
-                     damagedAdvice);
+            failCell("the date '" + std::string(value) +
+                     "' is not an ISO 8601 date, time or date-time such as 2024-03-01, 13:45:00 or "
+                     "2024-03-01T13:45:00. " + damagedAdvice);
         return *std::move(date);
     }
     case CellType::number:
