@@ -208,6 +208,18 @@ TEST_F(DesktopFileDialogTest, ExitStatusOneIsACancelUnlessTheDisplayCouldNotBeOp
     }
 }
 
+// kdialog (Qt) aborts when it cannot reach the display.
+TEST_F(DesktopFileDialogTest, KdialogEndedByASignalIsNotShown) {
+    ScopedEnvironmentVariable abort("PAPERLOOM_STANDIN_SIGNAL", "ABRT");
+    ScopedEnvironmentVariable reason("PAPERLOOM_STANDIN_STDERR",
+                                     "qt.qpa.xcb: could not connect to display :42\nqt.qpa.plugin: Could not load "
+                                     "the Qt platform plugin \"xcb\"");
+    programs_.install("kdialog");
+    EXPECT_EQ(choose(), std::filesystem::current_path() / "console answer.docx");
+    EXPECT_EQ(prompt_.str(), "The file dialog could not be shown: kdialog ended by signal 6 and said \"could not "
+                             "connect to display :42\". Answer on the console instead.\nChoose your file\n");
+}
+
 TEST_F(DesktopFileDialogTest, ADialogThatCannotBeShownIsReportedOnceAndNotTriedAgain) {
     ScopedEnvironmentVariable status("PAPERLOOM_STANDIN_EXIT", "1");
     ScopedEnvironmentVariable reason("PAPERLOOM_STANDIN_STDERR", "Gtk-WARNING **: cannot open display: :42");

@@ -89,7 +89,15 @@ std::optional<std::string> whyNotShown(const std::string& program, const Process
     if (result.exitStatus == 0) return std::nullopt;
     const std::optional<std::string> display = displayFailure(result.errorOutput);
     if (result.exitStatus == 1 && !display) return std::nullopt;
-    std::string reason = program + " ended with " + result.statusDescription;
+    // "exit status 5", "ended by signal 6", or that the end could not be observed.
+    std::string reason = program;
+    if (result.statusDescription.starts_with("exit status")) {
+        reason += " ended with " + result.statusDescription;
+    } else if (result.statusDescription.starts_with("ended")) {
+        reason += " " + result.statusDescription;
+    } else {
+        reason += ": " + result.statusDescription;
+    }
     if (const std::string detail = display ? *display : lastLine(result.errorOutput); !detail.empty())
         reason += " and said \"" + detail + "\"";
     return reason;
