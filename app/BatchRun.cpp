@@ -15,6 +15,12 @@ namespace {
 
 constexpr const char* resultFolderName = "Result";
 
+std::string whatTheRunWrote(std::size_t documents, const std::string& folder) {
+    if (documents == 0) return "the workbook has no data rows, so the result folder " + inQuotes(folder) + " stays empty";
+    if (documents == 1) return "the one document was written to " + inQuotes(folder);
+    return "all " + std::to_string(documents) + " documents were written to " + inQuotes(folder);
+}
+
 } // namespace
 
 void main(Platform& platform) {
@@ -22,6 +28,11 @@ void main(Platform& platform) {
     if (!chosen) {
         throw Failure(std::string("the template choice (\"") + templateDialogTitle +
                       "\") was cancelled; nothing was written. Run Paperloom again and choose a .docx template.");
+    }
+    if (isInformationWorkbook(*chosen)) {
+        throw Failure(std::string("you chose the information workbook \"") + informationWorkbookName +
+                      "\" in the template dialog; choose the Word template (.docx) instead. Nothing was "
+                      "written; run Paperloom again.");
     }
     const std::string wordDocumentFilePath = system::utf8Path(*chosen);
     const std::string wordFile = getFileName(wordDocumentFilePath);
@@ -40,7 +51,12 @@ void main(Platform& platform) {
         image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image);
     }
 
-    openDonatePage(platform);
+    // Every document is saved by now; a failure of the end-of-run prompt says so first.
+    try {
+        openDonatePage(platform);
+    } catch (const Failure& failure) {
+        throw Failure(whatTheRunWrote(table.rows.size(), folder) + "; then " + failure.what());
+    }
 }
 
 std::string createFolder(Platform& platform, const std::string& nameOfFile) {

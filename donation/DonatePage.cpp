@@ -5,6 +5,7 @@
 #include "donation/DonatePage.h"
 
 #include "donation/DonationAddress.h"
+#include "platform/Failure.h"
 
 #include <algorithm>
 #include <string>
@@ -29,7 +30,14 @@ void openDonatePage(Platform& platform) {
 
     // Whether the browser starts is not looked at.
     platform.browserLauncher.open(donatePageAddress);
-    platform.fileSystem.rename(pendingMarker, doneMarker);
+    try {
+        platform.fileSystem.rename(pendingMarker, doneMarker);
+    } catch (const Failure& failure) {
+        // Said in the marker's terms: the file system's message alone does not tell why it matters.
+        throw Failure(std::string("the donation page was opened, but its marker could not be renamed (") +
+                      failure.what() + "). Rename \"" + pendingMarker + "\" to \"" + doneMarker +
+                      "\" yourself, or delete it; until then the page opens again after every completed run.");
+    }
 }
 
 } // namespace paperloom

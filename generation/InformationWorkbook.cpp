@@ -17,9 +17,10 @@ Table getExcelFile() {
     std::error_code ignored;
     if (!std::filesystem::exists(workbookPath, ignored)) {
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
-                      "\" is not in the working directory (" +
-                      system::utf8Path(std::filesystem::current_path(ignored)) +
-                      "). Keep it there, beside the program, under exactly this name.");
+                      "\" is not in the working folder " +
+                      inQuotes(system::utf8Path(std::filesystem::current_path(ignored))) +
+                      ", where Paperloom was started. Put it in that folder under exactly this name and "
+                      "run again.");
     }
     ooxml::Worksheet sheet = ooxml::readFirstWorksheet(workbookPath);
 
@@ -37,6 +38,11 @@ Table getExcelFile() {
         table.rows.push_back(std::move(row));
     }
     return table;
+}
+
+bool isInformationWorkbook(const std::filesystem::path& path) {
+    std::error_code ignored; // a workbook that is missing is not the one chosen
+    return std::filesystem::equivalent(path, informationWorkbookName, ignored);
 }
 
 } // namespace paperloom

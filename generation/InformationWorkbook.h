@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,9 @@ struct Table {
 
 // Reads "InformationForPaperloom.xlsx" from the working directory.
 Table getExcelFile();
+
+// True when path is the working directory's information workbook (the same
+// file, whatever the path's spelling).
+bool isInformationWorkbook(const std::filesystem::path& path);
 
 } // namespace paperloom

@@ -108,5 +108,21 @@ TEST_F(EndToEnd, AFailingRowIsReportedAndEarlierDocumentsStay) {
     EXPECT_EQ(documents[0].filename(), "Jane - Offer.docx");
 }
 
+// Each prompt ends its line, so the report stands on a line of its own; and
+// the README's example failure is the program's own text for that case.
+TEST_F(EndToEnd, TheReadmesExampleFailureIsWhatTheProgramSays) {
+    const std::string readme = test::readFile(PAPERLOOM_README);
+    const std::string marker = "\n    Paperloom stopped: ";
+    const std::size_t at = readme.find(marker);
+    ASSERT_NE(at, std::string::npos) << "the README shows no example failure";
+    const std::string example = readme.substr(at + 5, readme.find('\n', at + 1) - at - 5);
+
+    writeWorkbook({{text("Name")}, {text("Jane")}, {text("Bob")}, {test::number("3")}});
+    const Outcome outcome = run("Offer.docx\npicture.png\n");
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "Choose your file\nChoose image file:\n" + example + "\n");
+}
+
 } // namespace
 } // namespace paperloom

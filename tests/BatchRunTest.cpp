@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/WordDocument.h"
 #include "tests/GenerationFixtures.h"
+#include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,15 @@ TEST_F(BatchRun, NeverAsksForAPictureWithoutTheMarker) {
     EXPECT_EQ(stage.list(folder()), (std::vector<std::string>{"A - Offer.docx", "B - Offer.docx"}));
 }
 
+// The parts of an OpenDocument package, as LibreOffice saves one: mimetype first.
+std::vector<test::Part> openDocumentParts(const std::string& mimetype) {
+    return {{"mimetype", mimetype},
+            {"content.xml", R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+                            R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"/>)"},
+            {"META-INF/manifest.xml", R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest )"
+                                      R"(xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>)"}};
+}
+
 // Failures before the result folder exists write nothing at all.
 TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
     struct Case {
@@ -130,6 +140,41 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              run.answerTemplate();
          },
          {"Offer.docx"}},
+        {"the information workbook chosen as the template",
+         [](BatchRun& run) {
+             run.stage.dialog.answers.push_back(run.stage.path("Result/../InformationForPaperloom.xlsx"));
+         },
+         {"you chose the information workbook \"InformationForPaperloom.xlsx\" in the template dialog; choose "
+          "the Word template (.docx) instead"}},
+        {"template saved as OpenDocument text",
+         [](BatchRun& run) {
+             test::writePackage(run.stage.path("Offer.docx"), openDocumentParts("application/vnd.oasis.opendocument.text"));
+             run.answerTemplate();
+         },
+         {"Offer.docx' is an OpenDocument text document (.odt), not a Word document; open it in LibreOffice "
+          "Writer, save it as Word .docx"}},
+        {"template is an OpenDocument text template",
+         [](BatchRun& run) {
+             test::writePackage(run.stage.path("Offer.ott"),
+                                openDocumentParts("application/vnd.oasis.opendocument.text-template"));
+             run.stage.dialog.answers.push_back(run.stage.path("Offer.ott"));
+         },
+         {"Offer.ott' is an OpenDocument text template (.ott), not a Word document", "save it as Word .docx"}},
+        {"template is an OpenDocument spreadsheet",
+         [](BatchRun& run) {
+             test::writePackage(run.stage.path("Offer.docx"),
+                                openDocumentParts("application/vnd.oasis.opendocument.spreadsheet"));
+             run.answerTemplate();
+         },
+         {"is an OpenDocument spreadsheet (.ods), not a Word document; choose the Word template (.docx)"}},
+        {"workbook saved as OpenDocument spreadsheet",
+         [](BatchRun& run) {
+             test::writePackage(run.stage.path(informationWorkbookName),
+                                openDocumentParts("application/vnd.oasis.opendocument.spreadsheet"));
+             run.answerTemplate();
+         },
+         {"workbook 'InformationForPaperloom.xlsx' is an OpenDocument spreadsheet (.ods), not an Excel "
+          "workbook; open it in LibreOffice Calc and save it as Excel .xlsx"}},
         {"template does not exist",
          [](BatchRun& run) { run.stage.dialog.answers.push_back(run.stage.path("Missing.docx")); },
          {"Missing.docx"}},
@@ -138,7 +183,9 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              std::filesystem::remove(run.stage.path(informationWorkbookName));
              run.answerTemplate();
          },
-         {informationWorkbookName, "working directory"}},
+         {std::string("the information workbook \"") + informationWorkbookName + "\" is not in the working folder '" +
+              std::filesystem::current_path().string() +
+              "', where Paperloom was started. Put it in that folder under exactly this name"}},
         {"workbook unreadable",
          [](BatchRun& run) {
              test::writeFile(run.stage.path(informationWorkbookName), "not a zip");
@@ -190,6 +237,36 @@ TEST_F(BatchRun, AFailingRowKeepsTheEarlierDocumentsAndSkipsThePrompt) {
 
     EXPECT_EQ(stage.list(folder()), (std::vector<std::string>{"Bob - Offer.docx", "Jane - Offer.docx"}));
     EXPECT_TRUE(promptUntouched());
+}
+
+// The documents are all saved when the marker's rename fails: the message says so first.
+TEST_F(BatchRun, AMarkerThatCannotBeRenamedFailsAfterSayingTheDocumentsWereWritten) {
+    writeTemplate(paragraph({"Name"}));
+    // A folder in the way: rename(2) does not put a file in place of a folder.
+    std::filesystem::create_directories(stage.path("Support Us.url/kept"));
+    struct Case {
+        std::vector<std::vector<test::Cell>> rows;
+        std::string written;
+    };
+    const Case cases[] = {
+        {{{text("Name")}, {text("Jane")}, {text("Bob")}}, "all 2 documents were written to '" + folder() + "'; "},
+        {{{text("Name")}, {text("Jane")}}, "the one document was written to '" + folder() + "'; "},
+        {{{text("Name")}}, "the workbook has no data rows, so the result folder '" + folder() + "' stays empty; "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(stage.path("Result"));
+        std::filesystem::create_directory(stage.path("Result"));
+        writeWorkbook(c.rows);
+        answerTemplate();
+        const std::string message = test::failureOf([&] { paperloom::main(stage.platform); });
+        const std::string start = c.written + "then the donation page was opened, but its marker could not be "
+                                              "renamed (cannot rename 'Donate Now.url' to 'Support Us.url': ";
+        const std::string end = "). Rename \"Donate Now.url\" to \"Support Us.url\" yourself, or delete it; until "
+                                "then the page opens again after every completed run.";
+        EXPECT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
+        EXPECT_EQ(stage.list(folder()).size(), c.rows.size() - 1);
+        EXPECT_TRUE(std::filesystem::exists(stage.path("Donate Now.url")));
+    }
 }
 
 TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {

@@ -99,7 +99,10 @@ TEST(DonationTest, ARefusedRenameFailsAfterThePageOpened) {
         openDonatePage(platform);
         FAIL() << "no Failure thrown";
     } catch (const Failure& failure) {
-        EXPECT_STREQ(failure.what(), "cannot rename 'Donate Now.url' to 'Support Us.url': refused");
+        EXPECT_STREQ(failure.what(),
+                     "the donation page was opened, but its marker could not be renamed (cannot rename 'Donate "
+                     "Now.url' to 'Support Us.url': refused). Rename \"Donate Now.url\" to \"Support Us.url\" "
+                     "yourself, or delete it; until then the page opens again after every completed run.");
     }
     EXPECT_EQ(launcher.opened.size(), 1u);
     EXPECT_EQ(fileSystem.names, (std::set<std::string>{"Donate Now.url", "Support Us.url"}));

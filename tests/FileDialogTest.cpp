@@ -2,12 +2,14 @@
 // zenity, kdialog and the console form, through recording stand-ins.
 
 #include "platform/system/FileDialog.h"
+#include "platform/system/Process.h"
 
 #include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace paperloom::system {
@@ -46,7 +48,41 @@ TEST(ConsoleFileDialogTest, AnswersFromOneLineAndCancelsOnEmptyInput) {
         std::ostringstream prompt;
         ConsoleFileDialog dialog(input, prompt);
         EXPECT_EQ(dialog.chooseFile("Choose your file"), testCase.expected) << testCase.input;
-        EXPECT_EQ(prompt.str(), "Choose your file ");
+        EXPECT_EQ(prompt.str(), "Choose your file\n");
+    }
+}
+
+// A path dropped into a terminal comes quoted and followed by a space; the
+// text as typed still wins when it names a file.
+TEST(ConsoleFileDialogTest, ReadsQuotedPathsTrailingSpacesAndTheHomeFolder) {
+    TempDirectory folder;
+    ScopedWorkingDirectory inside(folder.path());
+    const std::filesystem::path here = std::filesystem::current_path();
+    for (const char* name : {"Offer.docx", "'Offer.docx'", "spaced.docx  "}) std::ofstream(here / name) << "x";
+    ScopedEnvironmentVariable home("HOME", "/home/jane/");
+    struct Case {
+        const char* input;
+        std::optional<std::filesystem::path> expected;
+    };
+    const Case cases[] = {
+        {"\"Offer.docx\"", here / "Offer.docx"},
+        {"'/media/usb/My Offer.docx' \t", "/media/usb/My Offer.docx"},
+        {"Offer.docx   ", here / "Offer.docx"},
+        {"'Offer.docx'", here / "'Offer.docx'"},    // a real name with quotes
+        {"spaced.docx  ", here / "spaced.docx  "},  // a real name with trailing spaces
+        {"'Offer.docx", here / "'Offer.docx"},      // no closing quote: nothing taken off
+        {"~/letters/Offer.docx", "/home/jane/letters/Offer.docx"},
+        {"'~/Offer.docx' ", "/home/jane/Offer.docx"},
+        {"~jane/Offer.docx", here / "~jane/Offer.docx"},
+        {"a/~/Offer.docx", here / "a/~/Offer.docx"},
+        {"''", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        std::istringstream input(testCase.input);
+        std::ostringstream prompt;
+        ConsoleFileDialog dialog(input, prompt);
+        EXPECT_EQ(dialog.chooseFile("Choose your file"), testCase.expected) << testCase.input;
     }
 }
 
@@ -57,7 +93,7 @@ TEST(ConsoleFileDialogTest, ReadsOneLinePerDialog) {
     EXPECT_EQ(dialog.chooseFile("Choose your file"), std::filesystem::path("/a/template.docx"));
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::filesystem::path("/b/picture.png"));
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
-    EXPECT_EQ(prompt.str(), "Choose your file Choose image file: Choose image file: ");
+    EXPECT_EQ(prompt.str(), "Choose your file\nChoose image file:\nChoose image file:\n");
 }
 
 #ifndef _WIN32
@@ -85,12 +121,23 @@ TEST_F(DesktopFileDialogTest, ZenityGetsItsArgumentsAsSeparateElements) {
     programs_.install("zenity");
     programs_.install("kdialog");
     EXPECT_EQ(choose(), fromUtf8("/chosen/Angebot für Zoë.docx"));
+    // Started on a name that is not in the working folder, so nothing is selected in it.
     const std::vector<std::string> expected = {"--file-selection", "--title=Choose your file",
-                                               "--filename=" + workingFolder() + "/",
+                                               "--filename=" + workingFolder() + "/.nothing-chosen-yet",
                                                "--file-filter=All files | *"};
     EXPECT_EQ(programs_.recordedArguments("zenity"), expected);
     EXPECT_EQ(programs_.recordedArguments("kdialog"), std::nullopt);
     EXPECT_EQ(prompt_.str(), "");
+}
+
+TEST_F(DesktopFileDialogTest, ZenityStartsOnANameTheFolderDoesNotHold) {
+    programs_.install("zenity");
+    std::ofstream(".nothing-chosen-yet") << "x";
+    std::ofstream(".nothing-chosen-yet-2") << "x";
+    choose();
+    const auto arguments = programs_.recordedArguments("zenity");
+    ASSERT_TRUE(arguments && arguments->size() == 4);
+    EXPECT_EQ((*arguments)[2], "--filename=" + workingFolder() + "/.nothing-chosen-yet-3");
 }
 
 TEST_F(DesktopFileDialogTest, KdialogWhenZenityIsMissing) {
@@ -119,34 +166,104 @@ TEST_F(DesktopFileDialogTest, ConsoleFormWithoutADisplayOrADialogProgram) {
     std::filesystem::remove(std::filesystem::path(std::getenv("PATH")) / "zenity");
     input_.str("second.docx\n");
     EXPECT_EQ(choose(), std::filesystem::current_path() / "second.docx");
-    EXPECT_EQ(prompt_.str(), "Choose your file Choose your file ");
+    EXPECT_EQ(prompt_.str(), "Choose your file\nChoose your file\n");
 }
 
-TEST_F(DesktopFileDialogTest, ExitStatusOneIsACancel) {
-    ScopedEnvironmentVariable cancel("PAPERLOOM_STANDIN_EXIT", "1");
-    ScopedEnvironmentVariable noise("PAPERLOOM_STANDIN_STDERR", "Gtk-WARNING: nothing to see");
+// zenity ends with status 1 for Cancel and when it cannot open the display;
+// only its words on standard error tell the two apart.
+TEST_F(DesktopFileDialogTest, ExitStatusOneIsACancelUnlessTheDisplayCouldNotBeOpened) {
+    struct Case {
+        const char* what;
+        const char* exitStatus;
+        const char* errorOutput;
+        const char* notice;  // nullptr: a cancel, and nothing is said
+    };
+    const Case cases[] = {
+        {"cancel with GLib noise", "1",
+         "(zenity:12): dconf-WARNING **: 19:13:04.952: failed to commit changes to dconf\nGtk-Message: mapped",
+         nullptr},
+        {"no display", "1", "\n(zenity:4594): Gtk-WARNING **: 19:09:26.367: cannot open display: :42\n",
+         "zenity ended with exit status 1 and said \"cannot open display: :42\""},
+        {"other failure", "5", "first line\n(zenity:7): Gtk-CRITICAL **: it broke\n\n",
+         "zenity ended with exit status 5 and said \"(zenity:7): Gtk-CRITICAL **: it broke\""},
+        {"silent failure", "255", "", "zenity ended with exit status 255"},
+    };
     programs_.install("zenity");
-    EXPECT_EQ(choose(), std::nullopt);
-    EXPECT_EQ(prompt_.str(), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnvironmentVariable status("PAPERLOOM_STANDIN_EXIT", c.exitStatus);
+        ScopedEnvironmentVariable errorOutput("PAPERLOOM_STANDIN_STDERR", c.errorOutput);
+        input_.clear();
+        input_.str("console answer.docx\n");
+        prompt_.str("");
+        const std::optional<std::filesystem::path> chosen = choose();
+        if (c.notice == nullptr) {
+            EXPECT_EQ(chosen, std::nullopt);
+            EXPECT_EQ(prompt_.str(), "");
+        } else {
+            EXPECT_EQ(chosen, std::filesystem::current_path() / "console answer.docx");
+            EXPECT_EQ(prompt_.str(), std::string("The file dialog could not be shown: ") + c.notice +
+                                         ". Answer on the console instead.\nChoose your file\n");
+        }
+    }
 }
 
-TEST_F(DesktopFileDialogTest, AFailingDialogFallsBackToTheConsoleWithOneLine) {
-    ScopedEnvironmentVariable failure("PAPERLOOM_STANDIN_EXIT", "5");
-    ScopedEnvironmentVariable reason("PAPERLOOM_STANDIN_STDERR", "cannot open display :42");
+// kdialog (Qt) aborts when it cannot reach the display.
+TEST_F(DesktopFileDialogTest, KdialogEndedByASignalIsNotShown) {
+    ScopedEnvironmentVariable abort("PAPERLOOM_STANDIN_SIGNAL", "ABRT");
+    ScopedEnvironmentVariable reason("PAPERLOOM_STANDIN_STDERR",
+                                     "qt.qpa.xcb: could not connect to display :42\nqt.qpa.plugin: Could not load "
+                                     "the Qt platform plugin \"xcb\"");
+    programs_.install("kdialog");
+    EXPECT_EQ(choose(), std::filesystem::current_path() / "console answer.docx");
+    EXPECT_EQ(prompt_.str(), "The file dialog could not be shown: kdialog ended by signal 6 and said \"could not "
+                             "connect to display :42\". Answer on the console instead.\nChoose your file\n");
+}
+
+TEST_F(DesktopFileDialogTest, ADialogThatCannotBeShownIsReportedOnceAndNotTriedAgain) {
+    ScopedEnvironmentVariable status("PAPERLOOM_STANDIN_EXIT", "1");
+    ScopedEnvironmentVariable reason("PAPERLOOM_STANDIN_STDERR", "Gtk-WARNING **: cannot open display: :42");
     programs_.install("zenity");
+    input_.str("template.docx\npicture.png\n");
     auto dialog = makeSystemFileDialog(input_, prompt_);
-    EXPECT_EQ(dialog->chooseFile("Choose your file"), std::filesystem::current_path() / "console answer.docx");
-    const std::string zenity = (std::filesystem::path(std::getenv("PATH")) / "zenity").string();
-    EXPECT_EQ(prompt_.str(), "The file dialog " + zenity +
-                                 " failed (exit status 5: cannot open display :42); answer on the console "
-                                 "instead.\nChoose your file ");
-
-    // The broken program is not tried again for the next dialog of the run.
+    EXPECT_EQ(dialog->chooseFile("Choose your file"), std::filesystem::current_path() / "template.docx");
     std::filesystem::remove(programs_.recordFolder() / "zenity.args");
-    input_.clear();
-    input_.str("picture.png\n");
     EXPECT_EQ(dialog->chooseFile("Choose image file:"), std::filesystem::current_path() / "picture.png");
     EXPECT_EQ(programs_.recordedArguments("zenity"), std::nullopt);
+    EXPECT_EQ(prompt_.str(),
+              "The file dialog could not be shown: zenity ended with exit status 1 and said \"cannot open "
+              "display: :42\". Answer on the console instead.\nChoose your file\nChoose image file:\n");
+}
+
+TEST_F(DesktopFileDialogTest, AProgramThatCannotStartIsReportedAsNotShown) {
+    const std::filesystem::path zenity = std::filesystem::path(std::getenv("PATH")) / "zenity";
+    std::ofstream(zenity) << "#!/nonexistent/interpreter\n";
+    std::filesystem::permissions(zenity, std::filesystem::perms::owner_all);
+    EXPECT_EQ(choose(), std::filesystem::current_path() / "console answer.docx");
+    EXPECT_EQ(prompt_.str().rfind("The file dialog could not be shown: zenity could not be started: ", 0), 0u)
+        << prompt_.str();
+}
+
+// The real zenity, with a display no server answers on.
+TEST(RealZenityTest, ADisplayItCannotReachFallsBackToTheConsole) {
+    const std::optional<std::filesystem::path> zenity = findOnPath("zenity");
+    if (!zenity) GTEST_SKIP() << "zenity is not installed (scripts/install-dependencies.sh --tests installs it)";
+    int number = 917;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = ":" + std::to_string(number);
+    TempDirectory folder;
+    ScopedWorkingDirectory inside(folder.path());
+    ScopedEnvironmentVariable path("PATH", zenity->parent_path().string());
+    ScopedEnvironmentVariable x11("DISPLAY", display);
+    ScopedEnvironmentVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnvironmentVariable onlyX11("GDK_BACKEND", "x11");  // never a desktop's own Wayland session
+    std::istringstream input("Offer.docx\n");
+    std::ostringstream prompt;
+    EXPECT_EQ(makeSystemFileDialog(input, prompt)->chooseFile("Choose your file"),
+              std::filesystem::current_path() / "Offer.docx");
+    EXPECT_EQ(prompt.str(), "The file dialog could not be shown: zenity ended with exit status 1 and said "
+                            "\"cannot open display: " + display + "\". Answer on the console instead.\n"
+                            "Choose your file\n");
 }
 
 #endif

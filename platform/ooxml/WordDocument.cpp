@@ -7,6 +7,7 @@
 #include "platform/ooxml/DocumentIndex.h"
 #include "platform/ooxml/DrawingIds.h"
 #include "platform/ooxml/InlinePicture.h"
+#include "platform/ooxml/OpenDocument.h"
 #include "platform/ooxml/PackageWriter.h"
 #include "platform/ooxml/Picture.h"
 #include "platform/ooxml/Relationships.h"
@@ -109,6 +110,19 @@ ContentTypes readContentTypes(const ZipPackage& package, const std::string& who)
     return ContentTypes(package.read(*entry), who + " is not a readable .docx document: " + ContentTypes::partName);
 }
 
+// The main part named by the package relationships. An OpenDocument file has
+// none; it is named as what it is, with what to do.
+std::string wordMainPart(const ZipPackage& package, const std::string& who) {
+    if (const std::optional<OpenDocumentKind> kind = openDocumentKind(package)) {
+        throw Failure(who + " is " + kind->description + ", not a Word document; " +
+                      (kind->family == OpenDocumentFamily::text
+                           ? "open it in LibreOffice Writer, save it as Word .docx (File, Save As, "
+                             "\"Word 2007-365\") and choose that file"
+                           : "choose the Word template (.docx)"));
+    }
+    return officeDocumentPart(package);
+}
+
 void checkMainContentType(std::string_view type, const std::string& who, const std::string& mainPart) {
     if (std::find(wordMainContentTypes.begin(), wordMainContentTypes.end(), type) != wordMainContentTypes.end()) return;
     std::string kind = type.find("spreadsheetml") != std::string_view::npos     ? " (a spreadsheet)"
@@ -123,7 +137,7 @@ void checkMainContentType(std::string_view type, const std::string& who, const s
 
 ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes)
     : path(std::move(filePath)), who(inQuotes(system::utf8Path(path))),
-      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(officeDocumentPart(package)),
+      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(wordMainPart(package, who)),
       contentTypes(readContentTypes(package, who)) {
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
     mainXml = package.read(mainPart);

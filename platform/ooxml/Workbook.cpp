@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/ooxml/CellStyles.h"
+#include "platform/ooxml/OpenDocument.h"
 #include "platform/ooxml/Relationships.h"
 #include "platform/ooxml/SharedStrings.h"
 #include "platform/ooxml/SheetReader.h"
@@ -90,6 +91,13 @@ Worksheet readFirstWorksheet(const ZipPackage& package) {
     const std::string who = "workbook " + inQuotes(package.displayName());
     auto describePart = [&](std::string_view part) { return who + ": " + std::string(part); };
 
+    if (const std::optional<OpenDocumentKind> kind = openDocumentKind(package)) {
+        throw Failure(who + " is " + kind->description + ", not an Excel workbook; " +
+                      (kind->family == OpenDocumentFamily::spreadsheet
+                           ? "open it in LibreOffice Calc and save it as Excel .xlsx (File, Save As, "
+                             "\"Excel 2007-365\"), keeping its name"
+                           : "save the table as an Excel .xlsx workbook, keeping its name"));
+    }
     const std::string workbookPartName = officeDocumentPart(package);
     WorkbookPart workbook;
     {

@@ -5,21 +5,58 @@
 
 #include "platform/system/Utf8Path.h"
 
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 namespace paperloom::system {
+
+namespace {
+
+bool namesAnEntry(const std::string& text) {
+    std::error_code ignored;
+    return std::filesystem::exists(pathFromUtf8(text), ignored);
+}
+
+// What a path typed or dropped into a terminal means when the text itself
+// names nothing: trailing spaces dropped, one pair of surrounding quotes
+// ('...' or "...") taken off, and on POSIX systems a leading "~/" read as
+// the home folder.
+std::string cleanedAnswer(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front()) {
+        text = text.substr(1, text.size() - 2);
+    }
+#ifndef _WIN32
+    if (text.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && *home != '\0') {
+            std::string folder = home;
+            while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            text = folder + text.substr(1);
+        }
+    }
+#endif
+    return text;
+}
+
+} // namespace
 
 ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt)
     : input_(input), prompt_(prompt) {}
 
 std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_view title) {
-    prompt_ << title << ' ' << std::flush;
+    // The prompt ends its line, so the answer, and any message after it, start on a line of their own.
+    prompt_ << title << std::endl;
     std::string line;
     if (!std::getline(input_, line)) return std::nullopt;
     // A line typed on Windows, or piped from a file written there, ends in "\r\n".
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return std::nullopt;
+    // The text as typed wins, so a real name with quotes or trailing spaces still works.
+    if (!namesAnEntry(line)) line = cleanedAnswer(std::move(line));
     if (line.empty()) return std::nullopt;
     return std::filesystem::absolute(pathFromUtf8(line));
 }

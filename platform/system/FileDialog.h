@@ -18,9 +18,11 @@ public:
     virtual std::optional<std::filesystem::path> chooseFile(std::string_view title) = 0;
 };
 
-// The console form: the title as a prompt on the error stream, one line read
-// from the input stream; a relative path is made full against the working
-// directory; an empty line or end of input is a cancel.
+// The console form: the title as a prompt line on the error stream, one line
+// read from the input stream; a relative path is made full against the
+// working directory; an empty line or end of input is a cancel. A line that
+// names no file as typed is read as a terminal gives a dropped path: without
+// trailing spaces and surrounding quotes, and "~/" as the home folder (POSIX).
 class ConsoleFileDialog final : public FileDialog {
 public:
     ConsoleFileDialog(std::istream& input, std::ostream& prompt);
@@ -33,6 +35,8 @@ private:
 
 // The best dialog this machine can show: the system's own on Windows; on other
 // desktops zenity or kdialog where a display is set, else the console form.
+// A graphical dialog that cannot be shown is reported once on the prompt
+// stream, and the console form answers from then on.
 std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt);
 
 } // namespace paperloom::system

@@ -7,6 +7,7 @@
 #   PAPERLOOM_STANDIN_STDERR  text written to standard error
 #   PAPERLOOM_STANDIN_ANSWER  line written to standard output
 #   PAPERLOOM_STANDIN_EXIT    exit status (0 when unset)
+#   PAPERLOOM_STANDIN_SIGNAL  when set, ends by this signal instead
 #   PAPERLOOM_STANDIN_HOLD    when set, waits (at most 10 s) for the file
 #                             $PAPERLOOM_STANDIN_RECORD/release before it ends,
 #                             then writes <name>.finished
@@ -31,4 +32,5 @@ fi
 
 [ -n "${PAPERLOOM_STANDIN_STDERR:-}" ] && printf '%s\n' "$PAPERLOOM_STANDIN_STDERR" >&2
 [ -n "${PAPERLOOM_STANDIN_ANSWER:-}" ] && printf '%s\n' "$PAPERLOOM_STANDIN_ANSWER"
+[ -n "${PAPERLOOM_STANDIN_SIGNAL:-}" ] && kill -s "$PAPERLOOM_STANDIN_SIGNAL" $$
 exit "${PAPERLOOM_STANDIN_EXIT:-0}"
