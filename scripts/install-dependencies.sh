@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     libreoffice-writer libreoffice-calc   # real readers and writers of OOXML
     python3 python3-docx python3-openpyxl python3-xlsxwriter
     valgrind
+    exfat-fuse exfatprogs                 # saving onto a real exFAT volume
   )
 fi
 

@@ -5,7 +5,6 @@
 #include "platform/system/Utf8Path.h"
 
 #include <cstdio>
-#include <optional>
 #include <random>
 #include <string>
 
@@ -45,23 +44,18 @@ private:
 };
 
 // The fallback for file systems that can neither rename without replacing
-// nor link: reserve path with an empty file, then rename the temporary over
-// it. The reservation is made and registered, and later renamed over and
-// forgotten, with interrupts held back, so an interrupt never removes a file
-// that is not this save's own.
+// nor link: reserve path with an empty file made only if the name is free,
+// then rename the temporary over it. Both are quick and happen with
+// interrupts held back, so an interrupt is handled only once path holds the
+// whole file, or once the reservation has been removed after a failure:
+// never while path shows an empty file.
 void saveThroughReservation(const FileSystem& fileSystem, const std::filesystem::path& temporary,
                             const std::filesystem::path& path) {
-    std::optional<RemovedOnInterrupt> reservationOnInterrupt;
-    {
-        InterruptsHeld held;
-        if (!fileSystem.writeNewFile(path, {})) throwTaken(path);
-        reservationOnInterrupt.emplace(path);
-    }
-    RemovedUnlessKept reservation(fileSystem, path);
     InterruptsHeld held;
+    if (!fileSystem.writeNewFile(path, {})) throwTaken(path);
+    RemovedUnlessKept reservation(fileSystem, path);
     fileSystem.renameReplacing(temporary, path);
     reservation.keep();
-    reservationOnInterrupt->forget();
 }
 
 } // namespace

@@ -18,7 +18,8 @@ namespace paperloom::system {
 // temporary over that reservation. A taken name fails saying path "already
 // exists" and leaves that file as it is. On every failure, and on an
 // interrupt (InterruptCleanup.h), the temporary and any reservation are
-// removed. Failures name path; NameTooLong is thrown only when the file
+// removed; an interrupt during the reservation's two steps is handled once
+// they are done. Failures name path; NameTooLong is thrown only when the file
 // system refuses path's own name as too long.
 void saveNewFile(const FileSystem& fileSystem, const std::filesystem::path& path, std::string_view bytes);
 

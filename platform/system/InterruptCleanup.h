@@ -4,10 +4,10 @@
 //
 // installInterruptCleanup() sets handlers for Ctrl+C (SIGINT), SIGTERM and
 // SIGHUP, and on Windows for the console's Ctrl+C, Ctrl+Break, close, log-off
-// and shut-down events. A handler removes the files registered below, then
-// the program ends as the signal or event would have ended it. The names live
-// in one fixed slot of two entries that the handler can read safely: the one
-// piece of process-wide mutable state in the program.
+// and shut-down events. A handler removes the file registered below (the
+// temporary a save is writing), then the program ends as the signal or event
+// would have ended it. The name lives in one fixed slot that the handler can
+// read safely: the one piece of process-wide mutable state in the program.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,8 +19,8 @@ namespace paperloom::system {
 void installInterruptCleanup();
 
 // Holds interrupts back while it lives: one that arrives meanwhile is handled
-// when it ends. Used where a step and the registration it changes must happen
-// together, such as renaming a registered file into place and forgetting it.
+// when it ends. For short steps that must not be cut in two, and for changing
+// the slot.
 class InterruptsHeld {
 public:
     InterruptsHeld();
@@ -32,9 +32,9 @@ private:
     std::uint64_t saved_[16]; // the signal mask to restore, on POSIX systems
 };
 
-// Registers path, for its lifetime or until forget(), as a file to remove on
-// an interrupt. Throws Failure when both entries are in use or the path does
-// not fit one.
+// Registers path, for its lifetime or until forget(), as the file to remove
+// on an interrupt. Throws Failure when the slot is in use or the path does
+// not fit it.
 class RemovedOnInterrupt {
 public:
     explicit RemovedOnInterrupt(const std::filesystem::path& path);
@@ -44,7 +44,7 @@ public:
     void forget();
 
 private:
-    int entry_;
+    bool registered_;
 };
 
 } // namespace paperloom::system

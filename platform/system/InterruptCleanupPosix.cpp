@@ -1,5 +1,5 @@
 // Interrupt clean-up on POSIX systems: a signal handler that unlinks the
-// registered files, then ends the program by the same signal with its
+// registered temporary, then ends the program by the same signal with its
 // default action. The slot is changed only while the three signals are
 // blocked, so the handler never sees an entry half written.
 
@@ -19,19 +19,16 @@ namespace paperloom::system {
 namespace {
 
 constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int entryCount = 2;
 
 struct Entry {
     volatile sig_atomic_t used = 0;
     char path[PATH_MAX] = {};
 };
 // The slot: read by the handler, written only with the signals blocked.
-Entry slot[entryCount];
+Entry slot;
 
 void removeRegisteredFilesAndEnd(int signalNumber) {
-    for (Entry& entry : slot) {
-        if (entry.used) ::unlink(entry.path);
-    }
+    if (slot.used) ::unlink(slot.path);
     // SA_RESETHAND has restored the default action; the signal stays blocked
     // until the handler returns, then ends the program as it would have.
     ::raise(signalNumber);
@@ -74,27 +71,23 @@ InterruptsHeld::~InterruptsHeld() {
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-RemovedOnInterrupt::RemovedOnInterrupt(const std::filesystem::path& path) : entry_(-1) {
+RemovedOnInterrupt::RemovedOnInterrupt(const std::filesystem::path& path) : registered_(false) {
     const std::string& native = path.native();
     if (native.size() >= PATH_MAX)
         throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": the path is longer than " +
                       std::to_string(PATH_MAX - 1) + " bytes; use a folder with a shorter path");
     InterruptsHeld held;
-    for (int i = 0; i < entryCount; ++i) {
-        if (slot[i].used) continue;
-        std::memcpy(slot[i].path, native.c_str(), native.size() + 1);
-        slot[i].used = 1;
-        entry_ = i;
-        return;
-    }
-    throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": another save is already under way");
+    if (slot.used) throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": another save is already under way");
+    std::memcpy(slot.path, native.c_str(), native.size() + 1);
+    slot.used = 1;
+    registered_ = true;
 }
 
 void RemovedOnInterrupt::forget() {
-    if (entry_ < 0) return;
+    if (!registered_) return;
     InterruptsHeld held;
-    slot[entry_].used = 0;
-    entry_ = -1;
+    slot.used = 0;
+    registered_ = false;
 }
 
 } // namespace paperloom::system

@@ -1,5 +1,5 @@
 // Interrupt clean-up on Windows: a console control handler, which Windows
-// runs on a thread of its own, deletes the registered files and returns
+// runs on a thread of its own, deletes the registered temporary and returns
 // FALSE, so that the default handler ends the process as the event would.
 // The slot is guarded by a small lock that the handler takes and never gives
 // back: once it has run, the program is ending.
@@ -18,7 +18,6 @@ namespace paperloom::system {
 
 namespace {
 
-constexpr int entryCount = 2;
 constexpr std::size_t entryLength = 32768; // the longest path Windows takes, in UTF-16 units
 
 struct Entry {
@@ -26,7 +25,7 @@ struct Entry {
     wchar_t path[entryLength] = {};
 };
 // The slot, and the thread that holds it (0 for none) with how often.
-Entry slot[entryCount];
+Entry slot;
 std::atomic<DWORD> slotOwner{0};
 int slotDepth = 0; // changed by the owning thread only
 
@@ -56,9 +55,7 @@ BOOL WINAPI removeRegisteredFiles(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         lockSlot();
-        for (Entry& entry : slot) {
-            if (entry.used) DeleteFileW(entry.path);
-        }
+        if (slot.used) DeleteFileW(slot.path);
         return FALSE;
     default:
         return FALSE;
@@ -73,26 +70,22 @@ InterruptsHeld::InterruptsHeld() : saved_{} { lockSlot(); }
 
 InterruptsHeld::~InterruptsHeld() { unlockSlot(); }
 
-RemovedOnInterrupt::RemovedOnInterrupt(const std::filesystem::path& path) : entry_(-1) {
+RemovedOnInterrupt::RemovedOnInterrupt(const std::filesystem::path& path) : registered_(false) {
     const std::wstring& native = path.native();
     if (native.size() >= entryLength)
         throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": the path is longer than Windows allows");
     InterruptsHeld held;
-    for (int i = 0; i < entryCount; ++i) {
-        if (slot[i].used) continue;
-        std::memcpy(slot[i].path, native.c_str(), (native.size() + 1) * sizeof(wchar_t));
-        slot[i].used = true;
-        entry_ = i;
-        return;
-    }
-    throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": another save is already under way");
+    if (slot.used) throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": another save is already under way");
+    std::memcpy(slot.path, native.c_str(), (native.size() + 1) * sizeof(wchar_t));
+    slot.used = true;
+    registered_ = true;
 }
 
 void RemovedOnInterrupt::forget() {
-    if (entry_ < 0) return;
+    if (!registered_) return;
     InterruptsHeld held;
-    slot[entry_].used = false;
-    entry_ = -1;
+    slot.used = false;
+    registered_ = false;
 }
 
 } // namespace paperloom::system

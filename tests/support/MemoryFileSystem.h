@@ -29,7 +29,11 @@ public:
     bool hasHardLinks = true;
     std::string renameReplacingRefusal; // when set, renameReplacing fails with it
     mutable std::size_t lookups = 0;     // calls of exists
-    mutable std::vector<std::string> created; // paths writeNewFile made, in order
+    struct Created {
+        std::string path;
+        std::size_t size;
+    };
+    mutable std::vector<Created> created; // what writeNewFile made, in order
 
     std::vector<std::string> listDirectory(const std::filesystem::path&) const override { return {}; }
     void makeDirectory(const std::filesystem::path&) const override {}
@@ -43,7 +47,7 @@ public:
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         if (find(path) != files.end()) return false;
         files[key(path)] = std::string(bytes);
-        created.push_back(key(path));
+        created.push_back({key(path), bytes.size()});
         if (bytes.empty()) emptyCreated_.insert(key(path));
         return true;
     }
