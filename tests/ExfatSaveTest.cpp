@@ -29,7 +29,9 @@ struct Command {
 };
 Command runCommand(const std::string& command, const std::filesystem::path& scratch) {
     const std::filesystem::path output = scratch / "command-output.txt";
-    const int status = std::system((command + " > '" + output.string() + "' 2>&1").c_str());
+    // The system's tools may live outside a plain user's path.
+    const std::string script = "PATH=\"$PATH:/usr/sbin:/sbin\"; " + command;
+    const int status = std::system(("{ " + script + "; } > '" + output.string() + "' 2>&1").c_str());
     std::string text = test::readFile(output);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return {status == 0, text};
@@ -81,11 +83,12 @@ private:
 
 TEST(ExfatSave, WritesEveryDocumentWithoutReplacingAnyOnARealExfatVolume) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting an exFAT image needs root";
-    const Command tools = runCommand("command -v mkfs.exfat mount.exfat-fuse losetup", std::filesystem::temp_directory_path());
-    ASSERT_TRUE(tools.succeeded) << "mkfs.exfat, mount.exfat-fuse or losetup is missing; "
-                                    "scripts/install-dependencies.sh --tests installs them: " << tools.output;
-    test::Stage stage;
     const test::TempDirectory scratch;
+    const Command tools = runCommand(
+        "for tool in mkfs.exfat mount.exfat-fuse losetup; do command -v $tool > /dev/null || echo $tool; done",
+        scratch.path());
+    ASSERT_EQ(tools.output, "") << "missing; scripts/install-dependencies.sh --tests installs them";
+    test::Stage stage;
     ExfatMount mount(scratch.path() / "exfat.img", stage.path("Result"), scratch.path());
     ASSERT_EQ(mount.problem(), "");
     if (!mount.refusal().empty()) GTEST_SKIP() << mount.refusal();
