@@ -1,6 +1,7 @@
 #include "app/BatchRun.h"
 
 #include "donation/DonatePage.h"
+#include "generation/DocumentName.h"
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
 #include "platform/Failure.h"
@@ -46,9 +47,10 @@ void main(Platform& platform) {
     const std::string folder = createFolder(platform, wordFile);
 
     std::string image;
+    DocumentNames names;
     for (const RowRecord& row : table.rows) {
         ooxml::WordDocument doc = opener.open(*chosen);
-        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image);
+        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
     }
 
     // Every document is saved by now; a failure of the end-of-run prompt says so first.

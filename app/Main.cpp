@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/Platform.h"
 #include "platform/system/Console.h"
+#include "platform/system/InterruptCleanup.h"
 
 #include <cstdlib>
 #include <exception>
@@ -12,6 +13,7 @@
 
 int main() {
     paperloom::system::prepareConsole();
+    paperloom::system::installInterruptCleanup();
     try {
         std::cout << paperloom::greeting << std::endl;
         paperloom::system::SystemFileSystem fileSystem;

@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/system/Utf8Path.h"
 
+#include <cstdio>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -26,14 +27,17 @@ std::string kindName(const ooxml::CellValue& value) {
         value);
 }
 
+bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 bool forbiddenInFileName(char c) {
-    if (c == '/' || c == '\\') return true;
+    // Control characters: a NUL would cut the name short where the system
+    // reads it, and the others show as nothing or garble a listing.
+    if (c == '/' || c == '\\' || isControlCharacter(c)) return true;
 #ifdef _WIN32
     // Windows refuses these in a name; a colon would even write into an
     // alternate data stream of another file.
     const std::string_view windowsForbidden = "<>:\"|?*";
     if (windowsForbidden.find(c) != std::string_view::npos) return true;
-    if (static_cast<unsigned char>(c) < 0x20) return true;
 #endif
     return false;
 }
@@ -41,16 +45,23 @@ bool forbiddenInFileName(char c) {
 std::string describeByte(char c) {
     if (c == '/') return "a slash";
     if (c == '\\') return "a backslash";
-    if (static_cast<unsigned char>(c) < 0x20) return "a control character";
+    if (isControlCharacter(c)) {
+        char code[32];
+        std::snprintf(code, sizeof code, "the control character U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        return code;
+    }
     return std::string("the character ") + c;
+}
+
+std::string firstValueCell(const std::vector<std::string>& tags, const RowRecord& row) {
+    const std::string column = tags.empty() ? std::string() : tags.front();
+    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column '" + column + "'";
 }
 
 } // namespace
 
 std::string documentNameStem(const std::vector<std::string>& tags, const RowRecord& row) {
-    const std::string column = tags.empty() ? std::string() : tags.front();
-    const std::string where = std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) +
-                              ", column '" + column + "'";
+    const std::string where = firstValueCell(tags, row);
     if (row.values.empty()) {
         throw Failure(where + ": the row holds no values, so its document has no name. "
                               "Put the document's name as text in the first column.");
@@ -63,27 +74,43 @@ std::string documentNameStem(const std::vector<std::string>& tags, const RowReco
     }
     for (const char c : *text) {
         if (forbiddenInFileName(c)) {
-            throw Failure(where + ": the document name \"" + *text + "\" holds " + describeByte(c) +
+            // A control character is named, not shown: it may not print.
+            const std::string shown = isControlCharacter(c) ? std::string() : " \"" + *text + "\"";
+            throw Failure(where + ": the document name" + shown + " holds " + describeByte(c) +
                           ", which a file name may not hold. Remove it from that cell.");
         }
     }
     return *text;
 }
 
-std::filesystem::path freeDocumentPath(const system::FileSystem& fileSystem, const std::string& resultFolder,
-                                       const std::string& firstValue, const std::string& wordFile) {
+std::filesystem::path DocumentNames::pick(const system::FileSystem& fileSystem, const std::string& resultFolder,
+                                          const std::string& firstValue, const std::string& wordFile) {
     const std::filesystem::path folder = system::pathFromUtf8(resultFolder);
-    std::filesystem::path candidate = folder / system::pathFromUtf8(firstValue + " - " + wordFile);
-    if (!fileSystem.exists(candidate)) return candidate;
-
     const std::size_t dot = wordFile.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0;
     const std::string stem = hasExtension ? wordFile.substr(0, dot) : wordFile;
     const std::string extension = hasExtension ? wordFile.substr(dot) : std::string();
-    for (std::size_t number = 2;; ++number) {
-        candidate = folder / system::pathFromUtf8(firstValue + " - " + stem + " (" + std::to_string(number) + ")" + extension);
-        if (!fileSystem.exists(candidate)) return candidate;
+
+    std::size_t& number = nextNumber_.try_emplace(firstValue, 1).first->second;
+    for (;; ++number) {
+        const std::string name = number == 1 ? firstValue + " - " + wordFile
+                                             : firstValue + " - " + stem + " (" + std::to_string(number) + ")" + extension;
+        std::filesystem::path candidate = folder / system::pathFromUtf8(name);
+        if (!fileSystem.exists(candidate)) {
+            ++number;
+            return candidate;
+        }
     }
+}
+
+Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecord& row,
+                            const std::filesystem::path& document) {
+    const std::filesystem::path name = document.filename();
+    return Failure(firstValueCell(tags, row) + ": the file system refused the document name " +
+                   inQuotes(system::utf8Path(name)) + " as too long: it is " + std::to_string(system::nameLength(name)) +
+                   " " + system::nameLengthUnit + " long, and a name may hold at most " +
+                   std::to_string(system::nameLengthLimit) + " " + system::nameLengthUnit +
+                   " (some file systems take fewer). Shorten the value in that cell.");
 }
 
 } // namespace paperloom

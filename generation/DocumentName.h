@@ -7,22 +7,39 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/system/FileSystem.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace paperloom {
 
 // The row's first value as a file name; throws Failure, naming the row and the
 // first column's header, when it is not text or holds a character a file name
-// may not hold here (a slash or backslash everywhere; on Windows also
-// < > : " | ? * and control characters).
+// may not hold (everywhere a slash, a backslash and the control characters
+// U+0000 to U+001F and U+007F; on Windows also < > : " | ? *).
 std::string documentNameStem(const std::vector<std::string>& tags, const RowRecord& row);
 
-// The first name of the sequence above that is not present in resultFolder.
-// The file system's own lookup decides, so on a file system that ignores case
-// a name differing only in case counts as taken.
-std::filesystem::path freeDocumentPath(const system::FileSystem& fileSystem, const std::string& resultFolder,
-                                       const std::string& firstValue, const std::string& wordFile);
+// The names a run has given: for each first value, the next number to try,
+// so that rows sharing a name do not test " (2)", " (3)", ... from the start
+// every time. Run state: the batch run owns it and hands it to every fill.
+class DocumentNames {
+public:
+    // The first name of the sequence above, from the number this run reached
+    // for firstValue, that is not present in resultFolder. The file system's
+    // own lookup decides, so on a file system that ignores case a name
+    // differing only in case counts as taken.
+    std::filesystem::path pick(const system::FileSystem& fileSystem, const std::string& resultFolder,
+                               const std::string& firstValue, const std::string& wordFile);
+
+private:
+    std::unordered_map<std::string, std::size_t> nextNumber_; // 1 stands for the name without a number
+};
+
+// The failure for a document name the file system refused as too long,
+// naming the row, the first column, the name's length and the limit.
+Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecord& row,
+                            const std::filesystem::path& document);
 
 } // namespace paperloom

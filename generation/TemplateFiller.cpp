@@ -1,6 +1,5 @@
 #include "generation/TemplateFiller.h"
 
-#include "generation/DocumentName.h"
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
 #include "platform/Failure.h"
@@ -55,7 +54,7 @@ std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) 
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
                                  const std::vector<std::string>& tags, const RowRecord& row,
                                  const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image) {
+                                 std::string image, DocumentNames& names) {
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Replacement> replacements = replacementsFor(tags, row);
 
@@ -96,7 +95,12 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         }
     }
 
-    document.save(freeDocumentPath(platform.fileSystem, resultFolder, firstValue, wordFile));
+    try {
+        document.save(names.pick(platform.fileSystem, resultFolder, firstValue, wordFile), platform.fileSystem);
+    } catch (const system::NameTooLong& refused) {
+        // Looking the name up or saving under it: the name is the row's.
+        throw documentNameTooLong(tags, row, refused.path());
+    }
     return image;
 }
 

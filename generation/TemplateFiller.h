@@ -3,6 +3,7 @@
 // Fills one fresh copy of the template with one row's values and saves it in
 // the result folder.
 
+#include "generation/DocumentName.h"
 #include "generation/InformationWorkbook.h"
 #include "platform/Platform.h"
 #include "platform/ooxml/WordDocument.h"
@@ -17,9 +18,11 @@ inline constexpr const char* imageDialogTitle = "Choose image file:";
 
 // Returns the picture path: image as passed in, or the one chosen in the
 // picture dialog when the template holds the marker and image was empty.
+// names is the run's memory of the document names given so far; the
+// document's name is picked from it and added to it.
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
                                  const std::vector<std::string>& tags, const RowRecord& row,
                                  const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image);
+                                 std::string image, DocumentNames& names);
 
 } // namespace paperloom

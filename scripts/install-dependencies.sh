@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     python3 python3-docx python3-openpyxl python3-xlsxwriter
     valgrind
     zenity                                # the file dialog's test against a display it cannot reach
+    exfat-fuse exfatprogs                 # saving onto a real exFAT volume
   )
 fi
 

@@ -7,12 +7,17 @@
 #include "generation/TemplateFiller.h"
 #include "platform/Failure.h"
 #include "platform/ooxml/WordDocument.h"
+#include "platform/system/Utf8Path.h"
 #include "tests/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace paperloom {
 namespace {
@@ -225,6 +230,54 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
         }
         EXPECT_TRUE(promptUntouched());
         EXPECT_TRUE(stage.dialog.answers.empty());
+    }
+}
+
+// A template, picture or workbook that is not a regular file is refused
+// before it is read, naming it and what was expected: a folder gave a memory
+// error and a named pipe blocked the run for ever.
+TEST_F(BatchRun, RefusesInputsThatAreNotRegularFiles) {
+    enum class Input { templateFile, picture, workbook };
+    struct Case {
+        const char* what;
+        Input input;
+        bool pipe;  // a named pipe, else a folder
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"template folder", Input::templateFile, false, "is a folder; expected a .docx document file"},
+        {"picture folder", Input::picture, false, "is a folder; expected a picture file"},
+        {"workbook folder", Input::workbook, false, "is a folder; expected an Office Open XML file"},
+    };
+#ifndef _WIN32
+    cases.push_back({"template pipe", Input::templateFile, true, "is a named pipe (FIFO); expected a .docx"});
+    cases.push_back({"picture pipe", Input::picture, true, "is a named pipe (FIFO); expected a picture file"});
+    cases.push_back({"workbook pipe", Input::workbook, true, "is a named pipe (FIFO); expected an Office"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDirectory inputs;  // the odd input, out of the way of the others
+        const std::filesystem::path odd =
+            c.input == Input::workbook ? stage.path(informationWorkbookName) : inputs.path() / "input.docx";
+        std::filesystem::remove(odd);
+#ifndef _WIN32
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+        }
+#endif
+        if (!c.pipe) std::filesystem::create_directory(odd);
+        writeTemplate(paragraph({"Name {{image}}"}));
+        if (c.input != Input::workbook) writeWorkbook({{text("Name")}, {text("Jane")}});
+        stage.dialog.answers.push_back(c.input == Input::templateFile ? odd : stage.path("Offer.docx"));
+        if (c.input == Input::picture) stage.dialog.answers.push_back(odd);
+
+        const std::string named = c.input == Input::workbook ? informationWorkbookName : system::utf8Path(odd);
+        expectFailure({"'" + named + "' " + c.expected});
+
+        stage.dialog.answers.clear();
+        std::filesystem::remove_all(odd);
+        std::filesystem::remove_all(stage.path("Result"));
+        std::filesystem::create_directory(stage.path("Result"));
     }
 }
 

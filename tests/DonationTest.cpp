@@ -40,10 +40,23 @@ public:
         names.insert(to.string());
     }
     bool exists(const std::filesystem::path& path) const override { return names.count(path.string()) > 0; }
+    bool writeNewFile(const std::filesystem::path&, std::string_view) const override { return unexpected(); }
+    system::NoReplaceOutcome renameNoReplace(const std::filesystem::path&, const std::filesystem::path&) const override {
+        return unexpected(), system::NoReplaceOutcome::unsupported;
+    }
+    system::NoReplaceOutcome linkNoReplace(const std::filesystem::path&, const std::filesystem::path&) const override {
+        return unexpected(), system::NoReplaceOutcome::unsupported;
+    }
+    void renameReplacing(const std::filesystem::path&, const std::filesystem::path&) const override { unexpected(); }
+    bool removeFile(const std::filesystem::path&) const noexcept override { return unexpected(); }
 
     mutable std::set<std::string> names;
 
 private:
+    static bool unexpected() {
+        ADD_FAILURE() << "the prompt saves no file";
+        return false;
+    }
     bool refuseExistingTarget_;
 };
 

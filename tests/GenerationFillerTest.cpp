@@ -7,6 +7,8 @@
 #include "platform/system/Utf8Path.h"
 #include "platform/ooxml/WordDocument.h"
 #include "tests/GenerationFixtures.h"
+#include "tests/support/FailureMessage.h"
+#include "tests/support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ constexpr const char* resultFolder = "Result/out";
 class Filler : public ::testing::Test {
 protected:
     test::Stage stage;
+    DocumentNames names; // the run's, across the fills of one test
 
     void SetUp() override { std::filesystem::create_directories(stage.path(resultFolder)); }
 
@@ -37,7 +40,7 @@ protected:
         test::writePackage(stage.path("Offer.docx"), docxParts(bodyXml, headerText));
         WordDocument document = WordDocument::open(stage.path("Offer.docx"));
         const RowRecord row{0, 2, values};
-        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image);
+        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
     }
 
     std::filesystem::path saved(const std::string& name = "Jane - Offer.docx") const {
@@ -75,6 +78,7 @@ TEST_F(Filler, ReplacesTagsInColumnOrder) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(stage.path(resultFolder));
         std::filesystem::create_directory(stage.path(resultFolder));
+        names = DocumentNames();  // each case is a run of its own
         EXPECT_EQ(fill(paragraph({c.runText}), c.tags, c.values), "");
         WordDocument document = WordDocument::open(saved());
         ASSERT_EQ(document.runCount(0), 1u);
@@ -174,27 +178,39 @@ TEST_F(Filler, GivesRepeatedNamesTheFirstFreeNumber) {
     EXPECT_EQ(test::readFile(stage.path(resultFolder) / "Jane - Offer (3).docx"), "someone else's");
 }
 
-// A file system that ignores case, as Windows' and macOS's usually do.
-class CaseBlindFileSystem final : public system::FileSystem {
-public:
-    std::set<std::string> names;
-    static std::string folded(std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
-    std::vector<std::string> listDirectory(const std::filesystem::path&) const override { return {}; }
-    void makeDirectory(const std::filesystem::path&) const override {}
-    void rename(const std::filesystem::path&, const std::filesystem::path&) const override {}
-    bool exists(const std::filesystem::path& path) const override { return names.count(folded(path.generic_string())) > 0; }
-};
-
 TEST(DocumentName, TreatsANameDifferingOnlyInCaseAsTakenWhereTheFileSystemDoes) {
-    CaseBlindFileSystem fileSystem;
-    fileSystem.names.insert(CaseBlindFileSystem::folded("Result/out/Jane - Offer.docx"));
-    EXPECT_EQ(freeDocumentPath(fileSystem, "Result/out", "JANE", "Offer.docx").generic_string(),
+    // A file system that ignores case, as Windows' and macOS's usually do.
+    test::MemoryFileSystem fileSystem;
+    fileSystem.caseBlind = true;
+    fileSystem.files["result/out/jane - offer.docx"] = "";
+    DocumentNames names;
+    EXPECT_EQ(names.pick(fileSystem, "Result/out", "JANE", "Offer.docx").generic_string(),
               "Result/out/JANE - Offer (2).docx");
-    EXPECT_EQ(freeDocumentPath(fileSystem, "Result/out", "Jane", "README").generic_string(),
-              "Result/out/Jane - README");
+    EXPECT_EQ(names.pick(fileSystem, "Result/out", "Jane", "README").generic_string(), "Result/out/Jane - README");
+}
+
+// Rows sharing a first value start from the number the run reached for it,
+// so a run's lookups grow with its rows, not with their square; the file
+// system is still asked about the name picked.
+TEST(DocumentName, RemembersTheNextNumberOfEachNameForTheRun) {
+    test::MemoryFileSystem fileSystem;
+    DocumentNames names;
+    const auto pickAndTake = [&](const std::string& firstValue) {
+        const std::filesystem::path path = names.pick(fileSystem, "out", firstValue, "Offer.docx");
+        fileSystem.files[path.generic_string()] = "";
+        return path.filename().string();
+    };
+    EXPECT_EQ(pickAndTake("Jane"), "Jane - Offer.docx");
+    EXPECT_EQ(pickAndTake("Bob"), "Bob - Offer.docx");
+    EXPECT_EQ(pickAndTake("Jane"), "Jane - Offer (2).docx");
+    fileSystem.files["out/Jane - Offer (3).docx"] = "someone else's";  // appeared meanwhile
+    EXPECT_EQ(pickAndTake("Jane"), "Jane - Offer (4).docx");
+    EXPECT_EQ(pickAndTake("Bob"), "Bob - Offer (2).docx");
+
+    fileSystem.lookups = 0;
+    for (int row = 0; row < 2000; ++row) pickAndTake("Same");
+    EXPECT_EQ(fileSystem.lookups, 2000u);
+    EXPECT_EQ(pickAndTake("Same"), "Same - Offer (2001).docx");
 }
 
 // Rows that end the run: nothing of the row is saved, the message names the
@@ -213,6 +229,12 @@ TEST_F(Filler, RefusesRowsItCannotWriteAndSavesNothingForThem) {
         {"an empty first cell", {ooxml::Missing{}, "x"}, {"row 2", "an empty cell"}},
         {"a slash", {"a/b", "x"}, {"row 2", "column 'File'", "a slash"}},
         {"a backslash", {"..\\b", "x"}, {"row 2", "a backslash"}},
+        // A NUL would cut the name short; the other control characters too
+        // are refused on every system, each named by its code.
+        {"a NUL", {std::string("Ja\0ne", 5), "x"}, {"row 2", "column 'File'", "control character U+0000"}},
+        {"a tab", {"Jane\tDoe", "x"}, {"row 2", "control character U+0009"}},
+        {"a line feed", {"Jane\n", "x"}, {"row 2", "control character U+000A"}},
+        {"a DEL", {"Jane\x7F", "x"}, {"row 2", "control character U+007F"}},
         {"a value XML cannot hold", {"Jane", std::string("bell\x07")}, {"row 2", "column 'Name'", "U+0007"}},
         {"malformed UTF-8", {"Jane", std::string("\xC3(")}, {"row 2", "column 'Name'", "invalid UTF-8"}},
     };
@@ -229,6 +251,24 @@ TEST_F(Filler, RefusesRowsItCannotWriteAndSavesNothingForThem) {
     }
 }
 
+// The save's temporary has a short name of its own, so every name the file
+// system takes can be saved; a longer one is refused naming the row, the
+// column, the name's length and the limit.
+TEST_F(Filler, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
+    const std::string extension = " - Offer.docx";
+    const std::string longest(system::nameLengthLimit - extension.size(), 'a');
+    fill(paragraph({"x"}), {"File"}, {longest});
+    EXPECT_EQ(savedNames(), std::vector<std::string>{longest + extension});
+
+    const std::string tooLong(system::nameLengthLimit + 1 - extension.size(), 'b');
+    const std::string message = test::failureOf([&] { fill(paragraph({"x"}), {"File"}, {tooLong}); });
+    const std::string unit = system::nameLengthUnit;
+    for (const std::string& part : std::vector<std::string>{"row 2, column 'File'", "refused the document name 'bbb",
+                                    "it is 256 " + unit + " long", "at most 255 " + unit})
+        EXPECT_NE(message.find(part), std::string::npos) << message;
+    EXPECT_EQ(savedNames(), std::vector<std::string>{longest + extension});
+}
+
 TEST_F(Filler, AllowsAValueXmlCannotHoldWhereItsTagIsNotUsed) {
     fill(paragraph({"File"}), {"File", "Unused"}, {"Jane", std::string("\x01")});
     EXPECT_EQ(savedNames(), std::vector<std::string>{"Jane - Offer.docx"});
@@ -236,7 +276,7 @@ TEST_F(Filler, AllowsAValueXmlCannotHoldWhereItsTagIsNotUsed) {
 
 #ifdef _WIN32
 TEST_F(Filler, RefusesNamesWindowsCannotHold) {
-    for (const char* name : {"a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\tb"}) {
+    for (const char* name : {"a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW(fill(paragraph({"x"}), {"File"}, {std::string(name)}), Failure);
     }

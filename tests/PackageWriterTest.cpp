@@ -5,7 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/PackageWriter.h"
 #include "platform/ooxml/ZipPackage.h"
-#include "platform/system/NoReplaceRename.h"
+#include "platform/system/FileSystem.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
@@ -221,43 +221,50 @@ TEST_F(PackageWriterTest, RefusesNamesThatDoNotFit) {
 
 TEST_F(PackageWriterTest, WritesAtomicallyAndNeverOverAnExistingFile) {
     test::TempDirectory directory;
+    const system::SystemFileSystem fileSystem;
     PackageWriter writer(package);
     writer.replace("word/document.xml", "<w:document/>");
 
     const auto target = directory.path() / "Offer - Smith.docx";
-    writer.writeTo(target);
+    writer.writeTo(target, fileSystem);
     EXPECT_EQ(test::readEntry(target, "word/document.xml"), "<w:document/>");
     EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"Offer - Smith.docx"});
 
     // A taken name: the existing file stays as it was and no temporary is left.
     const auto taken = directory.path() / "Taken.docx";
     test::writeFile(taken, "someone's work");
-    std::string message = failureOf([&] { writer.writeTo(taken); });
+    std::string message = failureOf([&] { writer.writeTo(taken, fileSystem); });
     EXPECT_NE(message.find("Taken.docx': a file of that name already exists"), std::string::npos) << message;
     EXPECT_EQ(test::readFile(taken), "someone's work");
     EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
 
     // A folder that is not there: the message names the path and the system's reason.
-    message = failureOf([&] { writer.writeTo(directory.path() / "missing" / "Offer.docx"); });
+    message = failureOf([&] { writer.writeTo(directory.path() / "missing" / "Offer.docx", fileSystem); });
     EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
     EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
 }
 
-TEST(NoReplaceRename, RenamesOntoAFreeNameOnly) {
+TEST(NoReplaceRename, CreatesRenamesAndLinksOntoAFreeNameOnly) {
     test::TempDirectory directory;
+    const system::SystemFileSystem fileSystem;
     const auto from = directory.path() / "a";
     const auto to = directory.path() / "b";
-    ASSERT_TRUE(system::writeNewFile(from, "first"));
-    EXPECT_FALSE(system::writeNewFile(from, "second"));
+    ASSERT_TRUE(fileSystem.writeNewFile(from, "first"));
+    EXPECT_FALSE(fileSystem.writeNewFile(from, "second"));
     EXPECT_EQ(test::readFile(from), "first");
 
-    system::renameNoReplace(from, to);
+    EXPECT_EQ(fileSystem.renameNoReplace(from, to), system::NoReplaceOutcome::done);
     EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"b"});
 
-    ASSERT_TRUE(system::writeNewFile(from, "third"));
-    EXPECT_NE(failureOf([&] { system::renameNoReplace(from, to); }).find("already exists"), std::string::npos);
+    ASSERT_TRUE(fileSystem.writeNewFile(from, "third"));
+    EXPECT_EQ(fileSystem.renameNoReplace(from, to), system::NoReplaceOutcome::taken);
+    EXPECT_EQ(fileSystem.linkNoReplace(from, to), system::NoReplaceOutcome::taken);
     EXPECT_EQ(test::readFile(to), "first");
     EXPECT_EQ(test::readFile(from), "third");
+
+    const auto linked = directory.path() / "c";
+    EXPECT_EQ(fileSystem.linkNoReplace(from, linked), system::NoReplaceOutcome::done);
+    EXPECT_EQ(test::readFile(linked), "third");
 }
 
 } // namespace

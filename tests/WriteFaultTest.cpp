@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     Row3, FillerFaultTest,
     testing::Values(FillerFault{"FirstValueIsANumber", test::number("3"), text("three"), "row 4"},
                     FillerFault{"FirstValueHoldsASlash", text("Cy/C"), text("three"), "row 4"},
+                    // Read from the workbook's escape as U+0000, which cut the name short.
+                    FillerFault{"FirstValueHoldsANul", text("Cy_x0000_C"), text("three"), "row 4, column 'File': the document name holds the control character U+0000"},
                     // Found only once the first paragraph has been filled.
                     FillerFault{"LaterValueHoldsAControlCharacter", text("Cy"), text("bad _x0001_ char"), "row 4"}),
     fillerFaultName);

@@ -4,17 +4,14 @@
 #include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/LibzipHandles.h"
 #include "platform/ooxml/ZipPackage.h"
-#include "platform/system/NoReplaceRename.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/system/AtomicSave.h"
 
 #include <libdeflate.h>
 #include <zip.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <system_error>
 
 namespace paperloom::ooxml {
@@ -105,26 +102,6 @@ SourcePtr makeEncodedSource(const EncodedData& data, std::int64_t modified, cons
     }
     return SourcePtr(source);
 }
-
-// Removes the temporary file on every path that does not hand it over.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (armed_) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-        }
-    }
-    const std::filesystem::path& path() const { return path_; }
-    void release() { armed_ = false; }
-
-private:
-    std::filesystem::path path_;
-    bool armed_ = true;
-};
 
 } // namespace
 
@@ -283,25 +260,8 @@ std::string PackageWriter::toBytes() const {
     return bytes;
 }
 
-void PackageWriter::writeTo(const std::filesystem::path& path) const {
-    const std::string bytes = toBytes();
-    const std::filesystem::path folder = path.parent_path();
-    const std::string name = system::utf8Path(path.filename());
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[20];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-        TemporaryFile temporary(folder / system::pathFromUtf8("." + name + suffix));
-        if (!system::writeNewFile(temporary.path(), bytes)) {
-            temporary.release(); // someone else's file: leave it alone
-            continue;
-        }
-        system::renameNoReplace(temporary.path(), path);
-        temporary.release();
-        return;
-    }
-    throw Failure("cannot save " + inQuotes(system::utf8Path(path)) +
-                  ": no free name for a temporary file in its folder");
+void PackageWriter::writeTo(const std::filesystem::path& path, const system::FileSystem& fileSystem) const {
+    system::saveNewFile(fileSystem, path, toBytes());
 }
 
 } // namespace paperloom::ooxml

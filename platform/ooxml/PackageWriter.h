@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace paperloom::system {
+class FileSystem;
+}
+
 namespace paperloom::ooxml {
 
 class ZipPackage;
@@ -43,11 +47,10 @@ public:
 
     // The new package's zip bytes.
     std::string toBytes() const;
-    // Writes the new package to path: into a temporary file in the same
-    // folder, renamed to path only when complete, and never over an existing
-    // file (that fails saying path "already exists"). No temporary is left
-    // behind on any failure.
-    void writeTo(const std::filesystem::path& path) const;
+    // Writes the new package to path through fileSystem, as
+    // system::saveNewFile does: complete or not at all, and never over an
+    // existing file (that fails saying path "already exists").
+    void writeTo(const std::filesystem::path& path, const system::FileSystem& fileSystem) const;
 
 private:
     struct Change;

@@ -15,12 +15,12 @@
 #include "platform/ooxml/RunText.h"
 #include "platform/ooxml/RunWriter.h"
 #include "platform/ooxml/ZipPackage.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/RegularFile.h"
 #include "platform/system/Utf8Path.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -42,24 +42,11 @@ constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openx
 constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
 
-std::string readWholeFile(const std::filesystem::path& path, std::string_view what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::error_code error(errno, std::generic_category());
-        throw Failure("cannot open " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + " (" + error.message() +
-                      "); check that the file exists and is readable");
-    }
-    // One read of the whole file: it is read again for every row.
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::string bytes;
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), static_cast<std::streamsize>(size));
-    }
-    if (size < 0 || in.bad() || in.gcount() != size) throw Failure("cannot read " + std::string(what) + " " + inQuotes(system::utf8Path(path)) + "; check that the file is readable");
-    return bytes;
+// One read of the whole file, refused unless it is a regular file: it is read
+// again for every row.
+std::string readWholeFile(const std::filesystem::path& path, std::string_view what, std::string_view expected) {
+    system::RegularFile file(path, std::string(what) + " " + inQuotes(system::utf8Path(path)), std::string(expected));
+    return file.readAll();
 }
 
 std::string directoryOf(std::string_view part) {
@@ -239,11 +226,11 @@ WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
 WordDocument WordDocument::open(const std::filesystem::path& path) {
-    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document")));
+    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document", "a .docx document file")));
 }
 
 WordDocument DocumentOpener::open(const std::filesystem::path& path) {
-    std::string bytes = readWholeFile(path, "the document");
+    std::string bytes = readWholeFile(path, "the document", "a .docx document file");
     if (!last_ || last_->path != path || last_->package.bytes() != bytes)
         last_ = std::make_shared<const ParsedTemplate>(path, std::move(bytes));
     return WordDocument(last_);
@@ -387,7 +374,7 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
     if (media == edits.media.end()) {
         PlacedMedia placed;
         placed.source = picture;
-        placed.bytes = readWholeFile(picture, "the picture");
+        placed.bytes = readWholeFile(picture, "the picture", "a picture file (PNG, JPEG, GIF, BMP or TIFF)");
         placed.info = inspectPicture(placed.bytes, system::utf8Path(picture));
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
@@ -493,7 +480,9 @@ std::string relationshipsWithMedia(const ParsedTemplate& parsed, const std::vect
 
 } // namespace
 
-void WordDocument::save(const std::filesystem::path& path) const {
+void WordDocument::save(const std::filesystem::path& path) const { save(path, system::SystemFileSystem()); }
+
+void WordDocument::save(const std::filesystem::path& path, const system::FileSystem& fileSystem) const {
     const ParsedTemplate& parsed = *parsed_;
     const DocumentEdits& edits = *edits_;
     PackageWriter writer(parsed.package);
@@ -528,7 +517,7 @@ void WordDocument::save(const std::filesystem::path& path) const {
                        compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
         }
     }
-    writer.writeTo(path);
+    writer.writeTo(path, fileSystem);
 }
 
 } // namespace paperloom::ooxml

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace paperloom::system {
+class FileSystem;
+}
+
 namespace paperloom::ooxml {
 
 struct ParsedTemplate; // the immutable package and index, shared between documents
@@ -81,7 +85,10 @@ public:
     // GIF, BMP or TIFF picture, or cannot be read.
     void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
 
-    // Saves as a new file at path, atomically; an existing file is never replaced.
+    // Saves as a new file at path through fileSystem, atomically; an existing
+    // file is never replaced (system::saveNewFile).
+    void save(const std::filesystem::path& path, const system::FileSystem& fileSystem) const;
+    // The same through the operating system's file system.
     void save(const std::filesystem::path& path) const;
 
 private:

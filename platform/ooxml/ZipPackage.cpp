@@ -3,14 +3,13 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/LibzipHandles.h"
+#include "platform/system/RegularFile.h"
 #include "platform/system/Utf8Path.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <unordered_set>
@@ -49,28 +48,12 @@ ZipPackage::~ZipPackage() = default;
 
 ZipPackage ZipPackage::open(const std::filesystem::path& path, ZipLimits limits) {
     const std::string name = system::utf8Path(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::error_code error(errno, std::generic_category());
-        throw Failure("cannot open " + inQuotes(name) + " (" + error.message() +
-                      "); check that the file exists and is readable");
-    }
+    system::RegularFile file(path, inQuotes(name), "an Office Open XML file (.docx, .xlsx)");
     // No package within the limits is larger on disk than inflated.
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && size > limits.maxPackageSize)
+    if (file.size() > limits.maxPackageSize)
         throw Failure(inQuotes(name) + " is larger than " + describeSize(limits.maxPackageSize) +
                       ", far beyond any real document; choose another file");
-    std::string bytes;
-    if (!sizeError) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (in.bad()) throw Failure("cannot read " + inQuotes(name) + "; check that the file is readable");
-    return fromBytes(std::move(bytes), name, limits);
+    return fromBytes(file.readAll(), name, limits);
 }
 
 ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, ZipLimits limits) {

@@ -1,6 +1,7 @@
-// The portable half of SystemFileSystem: listing, making a directory and
-// testing for an entry through std::filesystem. Renaming is each system's own
-// (FileSystemPosix.cpp, FileSystemWindows.cpp).
+// The portable half of SystemFileSystem: listing, making a directory, testing
+// for an entry and removing a file through std::filesystem. Renaming and the
+// operations that must not replace a file are each system's own
+// (FileSystem*.cpp, NoReplaceRename*.cpp).
 
 #include "platform/system/FileSystem.h"
 
@@ -71,9 +72,16 @@ bool SystemFileSystem::exists(const std::filesystem::path& path) const {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error && error != std::errc::no_such_file_or_directory) {
-        throw Failure("cannot look for " + quoted(path) + ": " + error.message());
+        const std::string message = "cannot look for " + quoted(path) + ": " + error.message();
+        if (error == std::errc::filename_too_long) throw NameTooLong(message, path);
+        throw Failure(message);
     }
     return std::filesystem::exists(status);
+}
+
+bool SystemFileSystem::removeFile(const std::filesystem::path& path) const noexcept {
+    std::error_code error;
+    return std::filesystem::remove(path, error) && !error;
 }
 
 } // namespace paperloom::system

@@ -4,11 +4,22 @@
 // can stand in for them. Every failure throws paperloom::Failure carrying the
 // path and the system's own message.
 
+#include "platform/Failure.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paperloom::system {
+
+// How an operation that must not replace an existing file ended.
+enum class NoReplaceOutcome {
+    done,
+    taken,        // an entry of the target's name exists; nothing was changed
+    unsupported,  // the file system has no such operation (exFAT, FAT); nothing was changed
+};
 
 class FileSystem {
 public:
@@ -22,6 +33,46 @@ public:
     virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
     // True when an entry of that name exists.
     virtual bool exists(const std::filesystem::path& path) const = 0;
+
+    // The operations a save is made of (see AtomicSave.h).
+    // Creates path, which must not exist, holding bytes. Returns false,
+    // touching nothing, when an entry of that name exists; on any other
+    // failure removes what it created and throws.
+    virtual bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const = 0;
+    // Renames from to to in one step, only while to is free.
+    virtual NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
+                                             const std::filesystem::path& to) const = 0;
+    // Gives the file from the second name to (a hard link), only while to is free.
+    virtual NoReplaceOutcome linkNoReplace(const std::filesystem::path& from,
+                                           const std::filesystem::path& to) const = 0;
+    // Renames from to to, replacing the file to when there is one.
+    virtual void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+    // Removes the file path; false when it could not. Used for clean-up, where
+    // a further failure has nothing better to do than leave the file.
+    virtual bool removeFile(const std::filesystem::path& path) const noexcept = 0;
+};
+
+// The limit file systems put on one name: 255 bytes on Linux file systems,
+// 255 UTF-16 units on Windows; nameLength counts a name in that unit.
+inline constexpr std::size_t nameLengthLimit = 255;
+#ifdef _WIN32
+inline constexpr const char* nameLengthUnit = "UTF-16 units";
+#else
+inline constexpr const char* nameLengthUnit = "bytes";
+#endif
+inline std::size_t nameLength(const std::filesystem::path& name) { return name.native().size(); }
+
+// Thrown by exists and by the operations a save is made of when the file
+// system refuses path as too long, so that a caller who knows where the name
+// came from can say so.
+class NameTooLong : public Failure {
+public:
+    NameTooLong(const std::string& message, std::filesystem::path refusedPath)
+        : Failure(message), path_(std::move(refusedPath)) {}
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };
 
 // The operating system's file system.
@@ -31,6 +82,12 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override;
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     bool exists(const std::filesystem::path& path) const override;
+    bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override;
+    NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) const override;
+    NoReplaceOutcome linkNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+    void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+    bool removeFile(const std::filesystem::path& path) const noexcept override;
 };
 
 } // namespace paperloom::system

@@ -1,4 +1,4 @@
-// SystemFileSystem::rename on POSIX systems: rename(2), which replaces an
+// SystemFileSystem's renames on POSIX systems: rename(2), which replaces an
 // existing target.
 
 #include "platform/system/FileSystem.h"
@@ -17,6 +17,10 @@ void SystemFileSystem::rename(const std::filesystem::path& from, const std::file
         const std::string reason = std::generic_category().message(errno);
         throw Failure(renameFailureMessage(from, to, reason));
     }
+}
+
+void SystemFileSystem::renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    rename(from, to);
 }
 
 } // namespace paperloom::system

@@ -1,5 +1,5 @@
-// SystemFileSystem::rename on Windows: MoveFileW, which refuses an existing
-// target.
+// SystemFileSystem's renames on Windows: MoveFileW, which refuses an existing
+// target, and MoveFileExW with MOVEFILE_REPLACE_EXISTING, which replaces it.
 
 #include "platform/system/FileSystem.h"
 
@@ -13,6 +13,13 @@ namespace paperloom::system {
 
 void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     if (!MoveFileW(from.c_str(), to.c_str())) {
+        const std::string reason = windowsErrorMessage(GetLastError());
+        throw Failure(renameFailureMessage(from, to, reason));
+    }
+}
+
+void SystemFileSystem::renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const std::string reason = windowsErrorMessage(GetLastError());
         throw Failure(renameFailureMessage(from, to, reason));
     }

@@ -1,4 +1,8 @@
-#include "platform/system/NoReplaceRename.h"
+// The POSIX operations a save is made of that never replace an existing file:
+// creating a file under a free name (O_EXCL), renaming onto a free name
+// (renameat2 with RENAME_NOREPLACE) and hard-linking onto a free name.
+
+#include "platform/system/FileSystem.h"
 
 #include "platform/Failure.h"
 #include "platform/system/Utf8Path.h"
@@ -17,16 +21,14 @@ namespace {
 
 std::string systemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::string inQuotes(const std::filesystem::path& path) {
-    std::string quoted = "'";
-    quoted += utf8Path(path);
-    quoted += '\'';
-    return quoted;
-}
-
-[[noreturn]] void throwTaken(const std::filesystem::path& to) {
-    throw Failure("cannot save " + inQuotes(to) +
-                  ": a file of that name already exists; it was left as it is, move it away and try again");
+// A refusal naming path and the system's reason; a name too long for the file
+// system is its own kind, so that the caller can say where the name came from.
+[[noreturn]] void throwRefused(int error, const std::string& what, const std::filesystem::path& path,
+                               const std::string& advice) {
+    std::string message = "cannot " + what + " (" + systemMessage(error) + ")";
+    if (!advice.empty()) message += "; " + advice;
+    if (error == ENAMETOOLONG) throw NameTooLong(message, path);
+    throw Failure(message);
 }
 
 // Closes the descriptor unless release() was called; closing errors matter
@@ -46,21 +48,26 @@ private:
     int fd_;
 };
 
+// Errors meaning the file system lacks the operation rather than refusing
+// this one: EINVAL/ENOSYS/EOPNOTSUPP for the RENAME_NOREPLACE flag, and for
+// link also EPERM, which FUSE file systems without hard links (exFAT) answer.
+bool renameFlagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+bool linkUnsupported(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
 } // namespace
 
-bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
+bool SystemFileSystem::writeNewFile(const std::filesystem::path& path, std::string_view bytes) const {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         const int error = errno;
         if (error == EEXIST) return false;
-        throw Failure("cannot create " + inQuotes(path) + " (" + systemMessage(error) +
-                      "); check that the folder exists and is writable");
+        throwRefused(error, "create " + inQuotes(utf8Path(path)), path, "check that the folder exists and is writable");
     }
     const auto fail = [&](int error) {
         ::close(file.release());
         ::unlink(path.c_str());
-        throw Failure("cannot write " + inQuotes(path) + " (" + systemMessage(error) +
-                      "); check the free space and the permissions of the folder");
+        throwRefused(error, "write " + inQuotes(utf8Path(path)), path,
+                     "check the free space and the permissions of the folder");
     };
     while (!bytes.empty()) {
         const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
@@ -73,29 +80,34 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
     if (::close(file.release()) != 0) {
         const int error = errno;
         ::unlink(path.c_str());
-        throw Failure("cannot write " + inQuotes(path) + " (" + systemMessage(error) +
-                      "); check the free space and the permissions of the folder");
+        throwRefused(error, "write " + inQuotes(utf8Path(path)), path,
+                     "check the free space and the permissions of the folder");
     }
     return true;
 }
 
-void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+NoReplaceOutcome SystemFileSystem::renameNoReplace(const std::filesystem::path& from,
+                                                   const std::filesystem::path& to) const {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return NoReplaceOutcome::done;
     const int error = errno;
-    if (error == EEXIST) throwTaken(to);
-    // File systems without the flag answer EINVAL (older kernels ENOSYS);
-    // a hard link followed by unlinking the old name is atomic there too.
-    if (error != EINVAL && error != ENOSYS)
-        throw Failure("cannot rename " + inQuotes(from) + " to " + inQuotes(to) + " (" + systemMessage(error) + ")");
+    if (error == EEXIST) return NoReplaceOutcome::taken;
+    if (renameFlagUnsupported(error)) return NoReplaceOutcome::unsupported;
+    throwRefused(error, "rename " + inQuotes(utf8Path(from)) + " to " + inQuotes(utf8Path(to)), to, "");
+#else
+    (void)from;
+    (void)to;
+    return NoReplaceOutcome::unsupported;
 #endif
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        const int linkError = errno;
-        if (linkError == EEXIST) throwTaken(to);
-        throw Failure("cannot rename " + inQuotes(from) + " to " + inQuotes(to) + " (" +
-                      systemMessage(linkError) + ")");
-    }
-    ::unlink(from.c_str());
+}
+
+NoReplaceOutcome SystemFileSystem::linkNoReplace(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to) const {
+    if (::link(from.c_str(), to.c_str()) == 0) return NoReplaceOutcome::done;
+    const int error = errno;
+    if (error == EEXIST) return NoReplaceOutcome::taken;
+    if (linkUnsupported(error)) return NoReplaceOutcome::unsupported;
+    throwRefused(error, "link " + inQuotes(utf8Path(from)) + " to " + inQuotes(utf8Path(to)), to, "");
 }
 
 } // namespace paperloom::system

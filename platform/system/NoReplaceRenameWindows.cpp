@@ -1,4 +1,9 @@
-#include "platform/system/NoReplaceRename.h"
+// The Windows operations a save is made of that never replace an existing
+// file: creating a file under a free name (CREATE_NEW), moving onto a free
+// name (MoveFileExW without MOVEFILE_REPLACE_EXISTING) and hard-linking onto
+// a free name (CreateHardLinkW).
+
+#include "platform/system/FileSystem.h"
 
 #include "platform/Failure.h"
 #include "platform/system/Utf8Path.h"
@@ -16,11 +21,21 @@ std::string systemMessage(DWORD error) {
     return std::error_code(static_cast<int>(error), std::system_category()).message();
 }
 
-std::string inQuotes(const std::filesystem::path& path) {
-    std::string quoted = "'";
-    quoted += utf8Path(path);
-    quoted += '\'';
-    return quoted;
+bool nameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// A name longer than a Windows name may be is refused as an invalid name or
+// a name out of range, depending on the call.
+bool nameTooLong(DWORD error, const std::filesystem::path& path) {
+    return error == ERROR_FILENAME_EXCED_RANGE ||
+           (error == ERROR_INVALID_NAME && nameLength(path.filename()) > nameLengthLimit);
+}
+
+[[noreturn]] void throwRefused(DWORD error, const std::string& what, const std::filesystem::path& path,
+                               const std::string& advice) {
+    std::string message = "cannot " + what + " (" + systemMessage(error) + ")";
+    if (!advice.empty()) message += "; " + advice;
+    if (nameTooLong(error, path)) throw NameTooLong(message, path);
+    throw Failure(message);
 }
 
 struct HandleCloser {
@@ -35,14 +50,15 @@ struct HandleCloser {
 
 } // namespace
 
-bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
-    HandleCloser file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool SystemFileSystem::writeNewFile(const std::filesystem::path& path, std::string_view bytes) const {
+    // FILE_SHARE_DELETE lets the console's interrupt handler remove the file
+    // while it is being written (InterruptCleanupWindows.cpp).
+    HandleCloser file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-        throw Failure("cannot create " + inQuotes(path) + " (" + systemMessage(error) +
-                      "); check that the folder exists and is writable");
+        if (nameTaken(error)) return false;
+        throwRefused(error, "create " + inQuotes(utf8Path(path)), path, "check that the folder exists and is writable");
     }
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
@@ -52,22 +68,30 @@ bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) {
             CloseHandle(file.handle);
             file.handle = INVALID_HANDLE_VALUE;
             DeleteFileW(path.c_str());
-            throw Failure("cannot write " + inQuotes(path) + " (" + systemMessage(error) +
-                          "); check the free space and the permissions of the folder");
+            throwRefused(error, "write " + inQuotes(utf8Path(path)), path,
+                         "check the free space and the permissions of the folder");
         }
         bytes.remove_prefix(written);
     }
     return true;
 }
 
-void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+NoReplaceOutcome SystemFileSystem::renameNoReplace(const std::filesystem::path& from,
+                                                   const std::filesystem::path& to) const {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when to exists.
-    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return;
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return NoReplaceOutcome::done;
     const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-        throw Failure("cannot save " + inQuotes(to) +
-                      ": a file of that name already exists; it was left as it is, move it away and try again");
-    throw Failure("cannot rename " + inQuotes(from) + " to " + inQuotes(to) + " (" + systemMessage(error) + ")");
+    if (nameTaken(error)) return NoReplaceOutcome::taken;
+    throwRefused(error, "rename " + inQuotes(utf8Path(from)) + " to " + inQuotes(utf8Path(to)), to, "");
+}
+
+NoReplaceOutcome SystemFileSystem::linkNoReplace(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to) const {
+    if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return NoReplaceOutcome::done;
+    const DWORD error = GetLastError();
+    if (nameTaken(error)) return NoReplaceOutcome::taken;
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return NoReplaceOutcome::unsupported;
+    throwRefused(error, "link " + inQuotes(utf8Path(from)) + " to " + inQuotes(utf8Path(to)), to, "");
 }
 
 } // namespace paperloom::system

@@ -1,0 +1,106 @@
+#include "platform/system/AtomicSave.h"
+
+#include "platform/Failure.h"
+#include "platform/system/InterruptCleanup.h"
+#include "platform/system/Utf8Path.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace paperloom::system {
+
+namespace {
+
+[[noreturn]] void throwTaken(const std::filesystem::path& path) {
+    throw Failure("cannot save " + inQuotes(utf8Path(path)) +
+                  ": a file of that name already exists; it was left as it is, move it away and try again");
+}
+
+// ".~pl" and 16 hexadecimal digits and ".tmp": hidden on POSIX systems, and
+// short whatever the document's name.
+std::string temporaryName(std::mt19937_64& random) {
+    char name[temporaryNameLength + 1];
+    std::snprintf(name, sizeof name, ".~pl%016llx.tmp", static_cast<unsigned long long>(random()));
+    return name;
+}
+
+// Removes the file on every path that does not hand it over.
+class RemovedUnlessKept {
+public:
+    RemovedUnlessKept(const FileSystem& fileSystem, std::filesystem::path path)
+        : fileSystem_(fileSystem), path_(std::move(path)) {}
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+    ~RemovedUnlessKept() {
+        if (armed_) fileSystem_.removeFile(path_);
+    }
+    void keep() { armed_ = false; }
+
+private:
+    const FileSystem& fileSystem_;
+    std::filesystem::path path_;
+    bool armed_ = true;
+};
+
+// The fallback for file systems that can neither rename without replacing
+// nor link: reserve path with an empty file made only if the name is free,
+// then rename the temporary over it. Both are quick and happen with
+// interrupts held back, so an interrupt is handled only once path holds the
+// whole file, or once the reservation has been removed after a failure:
+// never while path shows an empty file.
+void saveThroughReservation(const FileSystem& fileSystem, const std::filesystem::path& temporary,
+                            const std::filesystem::path& path) {
+    InterruptsHeld held;
+    if (!fileSystem.writeNewFile(path, {})) throwTaken(path);
+    RemovedUnlessKept reservation(fileSystem, path);
+    fileSystem.renameReplacing(temporary, path);
+    reservation.keep();
+}
+
+} // namespace
+
+void saveNewFile(const FileSystem& fileSystem, const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path folder = path.parent_path();
+    std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path temporary = folder / temporaryName(random);
+        // Registered before it exists, so that an interrupt while it is being
+        // written removes it; its random name is no other file's.
+        RemovedOnInterrupt temporaryOnInterrupt(temporary);
+        bool written = false;
+        try {
+            written = fileSystem.writeNewFile(temporary, bytes);
+        } catch (const Failure& failure) {
+            // Named after the document; and a name too long here is the
+            // folder's path, as the temporary's own name is short.
+            throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": " + failure.what());
+        }
+        if (!written) continue;
+        RemovedUnlessKept cleanup(fileSystem, temporary);
+
+        switch (fileSystem.renameNoReplace(temporary, path)) {
+        case NoReplaceOutcome::done:
+            cleanup.keep();
+            return;
+        case NoReplaceOutcome::taken:
+            throwTaken(path);
+        case NoReplaceOutcome::unsupported:
+            break;
+        }
+        switch (fileSystem.linkNoReplace(temporary, path)) {
+        case NoReplaceOutcome::done:
+            return; // the temporary's name goes with cleanup
+        case NoReplaceOutcome::taken:
+            throwTaken(path);
+        case NoReplaceOutcome::unsupported:
+            break;
+        }
+        saveThroughReservation(fileSystem, temporary, path);
+        cleanup.keep();
+        return;
+    }
+    throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": no free name for a temporary file in its folder");
+}
+
+} // namespace paperloom::system

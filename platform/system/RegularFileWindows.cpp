@@ -1,0 +1,54 @@
+#include "platform/system/RegularFile.h"
+
+#include "platform/Failure.h"
+#include "platform/system/WindowsText.h"
+
+#include <windows.h>
+
+namespace paperloom::system {
+
+RegularFile::RegularFile(const std::filesystem::path& path, std::string description, std::string expected)
+    : description_(std::move(description)) {
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, so that it can be named
+    // as such instead of failing with "access denied".
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        throw Failure("cannot open " + description_ + " (" + windowsErrorMessage(GetLastError()) +
+                      "); check that the file exists and is readable");
+    }
+    const auto refuse = [&](const char* kind) {
+        CloseHandle(handle_);
+        throw Failure(description_ + " is " + kind + "; expected " + expected);
+    };
+    if (GetFileType(handle_) != FILE_TYPE_DISK) refuse("a device or a pipe");
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle_, &information)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle_);
+        throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(error) + ")");
+    }
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) refuse("a folder");
+    size_ = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+}
+
+RegularFile::~RegularFile() { CloseHandle(handle_); }
+
+std::string RegularFile::readAll() {
+    std::string bytes(static_cast<std::size_t>(size_), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t left = bytes.size() - got;
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD read = 0;
+        if (!ReadFile(handle_, bytes.data() + got, chunk, &read, nullptr))
+            throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(GetLastError()) +
+                          "); check that the file is readable");
+        if (read == 0)
+            throw Failure("cannot read " + description_ + ": it became shorter while it was read; try again");
+        got += read;
+    }
+    return bytes;
+}
+
+} // namespace paperloom::system

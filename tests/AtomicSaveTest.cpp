@@ -1,0 +1,83 @@
+// Saving through the file-system stand-in on every kind of file system: with
+// the no-replace rename, with hard links only, and with neither (exFAT, FAT),
+// where the final name is reserved and the temporary renamed over it. Every
+// way ends with the whole file at its name or nothing, never replaces a file
+// that was there, and leaves no temporary.
+
+#include "platform/system/AtomicSave.h"
+
+#include "tests/support/FailureMessage.h"
+#include "tests/support/MemoryFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paperloom::system {
+namespace {
+
+using test::failureOf;
+using test::MemoryFileSystem;
+
+struct Kind {
+    const char* what;
+    bool noReplaceRename;
+    bool hardLinks;
+};
+const Kind kinds[] = {
+    {"no-replace rename", true, true},
+    {"hard links only", false, true},
+    {"neither (exFAT, FAT)", false, false},
+};
+
+MemoryFileSystem fileSystemOf(const Kind& kind) {
+    MemoryFileSystem fileSystem;
+    fileSystem.hasNoReplaceRename = kind.noReplaceRename;
+    fileSystem.hasHardLinks = kind.hardLinks;
+    return fileSystem;
+}
+
+TEST(AtomicSave, SavesTheWholeFileUnderItsNameAndNothingElse) {
+    const std::string document = "Result/run/" + std::string(240, 'n') + ".docx";
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        MemoryFileSystem fileSystem = fileSystemOf(kind);
+        saveNewFile(fileSystem, document, "the whole document");
+        EXPECT_EQ(fileSystem.paths(), std::vector<std::string>{document});
+        EXPECT_EQ(fileSystem.files[document], "the whole document");
+        // The bytes were written under a short temporary name of fixed
+        // length; the document's name was at most reserved empty.
+        ASSERT_FALSE(fileSystem.created.empty());
+        const std::string temporary = std::filesystem::path(fileSystem.created.front().path).filename().string();
+        EXPECT_EQ(temporary.size(), temporaryNameLength) << temporary;
+        EXPECT_EQ(temporary.front(), '.') << temporary;
+        for (const auto& made : fileSystem.created) {
+            if (made.path == document) {
+                EXPECT_EQ(made.size, 0u) << "the document's name showed a partial file";
+            }
+        }
+    }
+}
+
+TEST(AtomicSave, NeverReplacesAFileAndLeavesNothingBehindOnFailure) {
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        MemoryFileSystem fileSystem = fileSystemOf(kind);
+        fileSystem.files["out/Jane.docx"] = "someone's work";
+        EXPECT_NE(failureOf([&] { saveNewFile(fileSystem, "out/Jane.docx", "new"); })
+                      .find("'out/Jane.docx': a file of that name already exists"),
+                  std::string::npos);
+        EXPECT_EQ(fileSystem.paths(), std::vector<std::string>{"out/Jane.docx"});
+        EXPECT_EQ(fileSystem.files["out/Jane.docx"], "someone's work");
+    }
+
+    // The rename over the reservation fails: the reservation goes too.
+    MemoryFileSystem fileSystem = fileSystemOf(kinds[2]);
+    fileSystem.renameReplacingRefusal = "cannot rename: the device is gone";
+    EXPECT_EQ(failureOf([&] { saveNewFile(fileSystem, "out/Bob.docx", "new"); }), "cannot rename: the device is gone");
+    EXPECT_TRUE(fileSystem.paths().empty());
+}
+
+} // namespace
+} // namespace paperloom::system
