@@ -126,6 +126,8 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
       package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(officeDocumentPart(package)),
       contentTypes(readContentTypes(package, who)) {
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
+    // Every row's document copies the entries nothing changed raw.
+    package.checkLocalHeaders();
     mainXml = package.read(mainPart);
     const std::string mainDescription = who + " is not a readable .docx document: " + mainPart;
     if (mainXml.size() >= 2 && (mainXml.starts_with("\xFE\xFF") || mainXml.starts_with("\xFF\xFE") || mainXml[0] == '\0' || mainXml[1] == '\0'))
