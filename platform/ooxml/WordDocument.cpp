@@ -13,6 +13,7 @@
 #include "platform/ooxml/RootElement.h"
 #include "platform/ooxml/RunText.h"
 #include "platform/ooxml/RunWriter.h"
+#include "platform/ooxml/XmlEncoding.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/Utf8Path.h"
 
@@ -90,7 +91,9 @@ struct ParsedTemplate {
     ContentTypes contentTypes;
     DrawingIds drawingIds;
     std::string mediaFolder; // "word/media/"
-    std::optional<DeflateSplicer> mainDeflate; // deflates each document's main part from the template's
+    // Deflates each document's main part from the template's; only for a main
+    // part that is the template's own bytes, not one turned into UTF-8.
+    std::optional<DeflateSplicer> mainDeflate;
     // The one thing that changes after the template is built: the answer of
     // templateRunsHoldingAny, remembered for the next document. Documents are
     // filled one at a time.
@@ -106,7 +109,10 @@ ContentTypes readContentTypes(const ZipPackage& package, const std::string& who)
     if (!entry)
         throw Failure(who + " is not a readable .docx document: it has no " + ContentTypes::partName +
                       "; the file is damaged or not an Office document");
-    return ContentTypes(package.read(*entry), who + " is not a readable .docx document: " + ContentTypes::partName);
+    const std::string description = who + " is not a readable .docx document: " + ContentTypes::partName;
+    std::string xml = package.read(*entry);
+    if (std::optional<std::string> utf8 = utf8XmlOrFail(xml, description)) xml = std::move(*utf8);
+    return ContentTypes(std::move(xml), description);
 }
 
 void checkMainContentType(std::string_view type, const std::string& who, const std::string& mainPart) {
@@ -128,25 +134,28 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
     // Every row's document copies the entries nothing changed raw.
     package.checkLocalHeaders();
+    // The parts a fill rewrites take UTF-8 text, so they are read as UTF-8.
     mainXml = package.read(mainPart);
     const std::string mainDescription = who + " is not a readable .docx document: " + mainPart;
-    if (mainXml.size() >= 2 && (mainXml.starts_with("\xFE\xFF") || mainXml.starts_with("\xFF\xFE") || mainXml[0] == '\0' || mainXml[1] == '\0'))
-        throw Failure(mainDescription + " is encoded in UTF-16, which this program does not edit; save the document again from Word");
+    std::optional<std::string> utf8Main = utf8XmlOrFail(mainXml, mainDescription);
+    const bool mainTranscoded = utf8Main.has_value();
+    if (mainTranscoded) mainXml = std::move(*utf8Main);
     index = indexDocument(mainXml, mainDescription);
 
     relationshipsPart = relationshipsPartName(mainPart);
     if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
         relationshipsPart = package.entryNames()[*entry];
+        const std::string description = who + " is not a readable .docx document: " + relationshipsPart;
         relationshipsXml = package.read(*entry);
-        relationshipsRoot = scanRootElement(*relationshipsXml, who + " is not a readable .docx document: " + relationshipsPart,
-                                            [&](const XmlName&, const XmlAttributes& attributes) {
-                                                if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
-                                            });
+        if (std::optional<std::string> utf8 = utf8XmlOrFail(*relationshipsXml, description)) relationshipsXml = std::move(*utf8);
+        relationshipsRoot = scanRootElement(*relationshipsXml, description, [&](const XmlName&, const XmlAttributes& attributes) {
+            if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
+        });
         std::sort(relationshipIds.begin(), relationshipIds.end());
     }
     drawingIds = DrawingIds::scan(package);
     mediaFolder = directoryOf(mainPart) + "media/";
-    mainDeflate.emplace(mainXml);
+    if (!mainTranscoded) mainDeflate.emplace(mainXml);
 }
 
 namespace {
@@ -490,7 +499,8 @@ void WordDocument::save(const std::filesystem::path& path) const {
         const std::string mainXml = splicedMainPart(parsed, edits, splices);
         // The quick way reuses the template's compression; it declines
         // rather than risk a wrong part, and then the part is compressed anew.
-        std::optional<DeflatedText> deflated = parsed.mainDeflate->deflate(mainXml, splices);
+        std::optional<DeflatedText> deflated =
+            parsed.mainDeflate ? parsed.mainDeflate->deflate(mainXml, splices) : std::nullopt;
         if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
         else writer.replace(parsed.mainPart, mainXml);
     }
