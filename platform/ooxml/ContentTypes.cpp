@@ -3,6 +3,8 @@
 #include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/RunWriter.h"
 
+#include <algorithm>
+
 namespace paperloom::ooxml {
 
 ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : xml_(std::move(xml)) {
@@ -33,6 +35,14 @@ std::string_view ContentTypes::contentTypeOf(std::string_view part) const {
     for (const auto& [name, type] : defaults_)
         if (name == extension) return type;
     return {};
+}
+
+bool ContentTypes::isXml(std::string_view part) const {
+    // Media types compare without regard to case, parameters aside.
+    std::string type = asciiLower(contentTypeOf(part));
+    type.erase(std::min(type.find(';'), type.size()));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    return type == "application/xml" || type == "text/xml" || type.ends_with("+xml");
 }
 
 bool ContentTypes::hasDefault(std::string_view extension) const {

@@ -22,6 +22,9 @@ public:
 
     // The content type of partName (without a leading slash), or "" when none applies.
     std::string_view contentTypeOf(std::string_view part) const;
+    // True when part's content type is an XML one: application/xml, text/xml
+    // or any type ending in +xml.
+    bool isXml(std::string_view part) const;
     // True when a Default entry covers extension, comparing without regard to ASCII case.
     bool hasDefault(std::string_view extension) const;
 

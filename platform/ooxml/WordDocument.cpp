@@ -153,7 +153,7 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
         });
         std::sort(relationshipIds.begin(), relationshipIds.end());
     }
-    drawingIds = DrawingIds::scan(package);
+    drawingIds = DrawingIds::scan(package, contentTypes);
     mediaFolder = directoryOf(mainPart) + "media/";
     if (!mainTranscoded) mainDeflate.emplace(mainXml);
 }
