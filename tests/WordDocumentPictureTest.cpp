@@ -199,6 +199,43 @@ TEST_F(WordDocumentPictureTest, NewDrawingIdsAvoidIdsInEveryXmlPartWrittenAnyWay
     }
 }
 
+// The relationships part made for a main part that had none gets its
+// content type: from a Default for .rels where there is one, else from an
+// Override added for it.
+TEST_F(WordDocumentPictureTest, NewRelationshipsPartHasAContentType) {
+    const std::string relsType = "application/vnd.openxmlformats-package.relationships+xml";
+    const std::string relsDefault = "<Default Extension=\"rels\" ContentType=\"" + relsType + "\"/>";
+    const std::string pngDefault = "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+    std::string overridesOnly = test::contentTypesXml();
+    overridesOnly.replace(overridesOnly.find(relsDefault), relsDefault.size(),
+                          "<Override PartName=\"/_rels/.rels\" ContentType=\"" + relsType + "\"/>");
+    const auto withAdded = [](std::string types, const std::string& added) {
+        return types.insert(types.find("</Types>"), added);
+    };
+
+    struct Case {
+        const char* what;
+        std::string contentTypes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {".rels covered by Overrides alone", overridesOnly,
+         withAdded(overridesOnly, pngDefault + "<Override PartName=\"/word/_rels/document.xml.rels\" ContentType=\"" +
+                                      relsType + "\"/>")},
+        {".rels covered by a Default", test::contentTypesXml(), withAdded(test::contentTypesXml(), pngDefault)},
+    };
+    const std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml("<w:p/>"), c.contentTypes)));
+        document.placePicture(0, document.appendRun(0), png);
+        std::filesystem::path out = directory.path() / "out.docx";
+        std::filesystem::remove(out);
+        document.save(out);
+        EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), c.expected);
+    }
+}
+
 TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
     WordDocument document = WordDocument::open(path);

@@ -52,16 +52,18 @@ bool ContentTypes::hasDefault(std::string_view extension) const {
     return false;
 }
 
-std::string ContentTypes::withDefaults(const std::vector<std::pair<std::string, std::string>>& added) const {
+std::string ContentTypes::withEntries(const Entries& defaults, const Entries& overrides) const {
     std::string children;
-    for (const auto& [extension, type] : added) {
-        appendTagStart(children, root_.prefix, "Default");
-        children.append(" Extension=\"");
-        appendEscapedAttribute(children, extension);
+    const auto append = [&](std::string_view element, std::string_view key, std::string_view value, std::string_view type) {
+        appendTagStart(children, root_.prefix, element);
+        children.append(" ").append(key).append("=\"");
+        appendEscapedAttribute(children, value);
         children.append("\" ContentType=\"");
         appendEscapedAttribute(children, type);
         children.append("\"/>");
-    }
+    };
+    for (const auto& [extension, type] : defaults) append("Default", "Extension", extension, type);
+    for (const auto& [part, type] : overrides) append("Override", "PartName", "/" + part, type);
     return appendToRoot(xml_, root_, children);
 }
 

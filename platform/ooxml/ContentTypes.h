@@ -2,7 +2,8 @@
 
 // The package's [Content_Types].xml: the content type of a part (its
 // Override, else the Default for its extension), and the part with new
-// Default entries spliced in before its end, its own bytes otherwise kept.
+// Default and Override entries spliced in before its end, its own bytes
+// otherwise kept.
 
 #include "platform/ooxml/RootElement.h"
 
@@ -28,8 +29,10 @@ public:
     // True when a Default entry covers extension, comparing without regard to ASCII case.
     bool hasDefault(std::string_view extension) const;
 
-    // The part's text with a Default entry for each (extension, content type) added.
-    std::string withDefaults(const std::vector<std::pair<std::string, std::string>>& added) const;
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    // The part's text with a Default entry for each (extension, content type)
+    // and an Override for each (part name without a leading slash, content type) added.
+    std::string withEntries(const Entries& defaults, const Entries& overrides = {}) const;
 
 private:
     std::string xml_;

@@ -39,6 +39,7 @@ constexpr std::array<std::string_view, 4> wordMainContentTypes = {
 };
 
 constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view relationshipsContentType = "application/vnd.openxmlformats-package.relationships+xml";
 constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
 
@@ -509,14 +510,21 @@ void WordDocument::save(const std::filesystem::path& path) const {
         if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
         else writer.add(parsed.relationshipsPart, std::move(relationships));
 
-        std::vector<std::pair<std::string, std::string>> defaults;
+        ContentTypes::Entries defaults;
+        ContentTypes::Entries overrides;
+        // A new relationships part needs a content type of its own where no
+        // Default gives .rels one (a template may cover its .rels parts by
+        // Override alone).
+        if (!parsed.relationshipsXml && parsed.contentTypes.contentTypeOf(parsed.relationshipsPart).empty())
+            overrides.emplace_back(parsed.relationshipsPart, std::string(relationshipsContentType));
         for (const PlacedMedia& placed : edits.media) {
             const std::string& extension = placed.info.extension;
             bool covered = parsed.contentTypes.hasDefault(extension) ||
                            std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return equalsIgnoringAsciiCase(d.first, extension); });
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
-        if (!defaults.empty()) writer.replace(ContentTypes::partName, parsed.contentTypes.withDefaults(defaults));
+        if (!defaults.empty() || !overrides.empty())
+            writer.replace(ContentTypes::partName, parsed.contentTypes.withEntries(defaults, overrides));
         for (const PlacedMedia& placed : edits.media) {
             // PNG, JPEG and GIF data is compressed already: deflating it again
             // costs more than the rest of the document and saves nothing.
