@@ -17,7 +17,7 @@ ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : 
             if (const char* part = attributes.find("", "PartName")) {
                 std::string_view named = part;
                 if (named.starts_with('/')) named.remove_prefix(1);
-                overrides_.emplace_back(asciiLower(named), type);
+                overrides_.emplace(asciiLower(named), type); // the first Override for a part counts
             }
         }
     });
@@ -26,8 +26,7 @@ ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : 
 std::string_view ContentTypes::contentTypeOf(std::string_view part) const {
     // Part names and extensions compare without regard to ASCII case.
     std::string lower = asciiLower(part);
-    for (const auto& [name, type] : overrides_)
-        if (name == lower) return type;
+    if (auto found = overrides_.find(lower); found != overrides_.end()) return found->second;
     std::size_t dot = lower.rfind('.');
     std::size_t slash = lower.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};

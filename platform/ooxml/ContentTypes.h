@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ private:
     std::string xml_;
     RootElement root_;
     std::vector<std::pair<std::string, std::string>> defaults_;  // extension in lower case, type
-    std::vector<std::pair<std::string, std::string>> overrides_; // part name in lower case, type
+    // Part name in lower case to type: looked up once for every part of a package.
+    std::unordered_map<std::string, std::string> overrides_;
 };
 
 } // namespace paperloom::ooxml
