@@ -382,8 +382,9 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
             ooxml::WordDocument::open(directory.path() / "lying.docx");
             ADD_FAILURE() << "a template whose zip directory lies was opened";
         } catch (const Failure& failure) {
-            EXPECT_NE(std::string(failure.what()).find("lying.docx' is damaged: its zip directory and the entry "
-                                                       "'word/document.xml' itself disagree (its uncompressed size)"),
+            EXPECT_NE(std::string(failure.what()).find("lying.docx' is damaged: the zip directory's record of the entry "
+                                                       "'word/document.xml' disagrees with the entry itself (its "
+                                                       "uncompressed size)"),
                       std::string::npos)
                 << failure.what();
         }

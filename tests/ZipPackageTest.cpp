@@ -249,9 +249,9 @@ TEST(ZipPackage, LocalHeadersMustAgreeWithTheCentralDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string message = failureOf([&] { ZipPackage::fromBytes(c.bytes, "Offer.docx").checkLocalHeaders(); });
-        EXPECT_NE(message.find("'Offer.docx' is damaged: its zip directory and the entry 'docProps/"), std::string::npos)
+        EXPECT_NE(message.find("'Offer.docx' is damaged: the zip directory's record of the entry 'docProps/"), std::string::npos)
             << message;
-        EXPECT_NE(message.find(".jpeg' itself disagree (" + std::string(c.disagreement) + ")"), std::string::npos) << message;
+        EXPECT_NE(message.find(".jpeg' disagrees with the entry itself (" + std::string(c.disagreement) + ")"), std::string::npos) << message;
     }
 
     // Sizes after the data, with or without the descriptor's signature, and
@@ -268,7 +268,7 @@ TEST(ZipPackage, LocalHeadersMustAgreeWithTheCentralDirectory) {
     wrongDescriptor[30 + 5 + 4 + 4] ^= 1; // the descriptor's compressed size
     const std::string message =
         failureOf([&] { ZipPackage::fromBytes(wrongDescriptor, "Offer.docx").checkLocalHeaders(); });
-    EXPECT_NE(message.find("'a.xml' itself disagree (its data descriptor)"), std::string::npos) << message;
+    EXPECT_NE(message.find("'a.xml' disagrees with the entry itself (its data descriptor)"), std::string::npos) << message;
 }
 
 TEST(ZipPackage, ReportsDamagedDataWithThePartName) {

@@ -225,10 +225,10 @@ void ZipPackage::checkLocalHeaders() const {
     for (const ZipDirectoryEntry& entry : p.directory) {
         const std::optional<std::string> disagreement = localHeaderDisagreement(p.bytes, entry);
         if (!disagreement) continue;
-        throw Failure(inQuotes(p.displayName) + " is damaged: its zip directory and the entry " +
-                      inQuotes(storedNameAsUtf8(entry)) + " itself disagree (" + *disagreement +
-                      "), so the entry cannot be copied into the documents; save the document again from its "
-                      "Office program");
+        throw Failure(inQuotes(p.displayName) + " is damaged: the zip directory's record of the entry " +
+                      inQuotes(storedNameAsUtf8(entry)) + " disagrees with the entry itself (" + *disagreement +
+                      "), so it cannot be copied into the documents; save the document again from its Office "
+                      "program");
     }
 }
 
