@@ -368,7 +368,9 @@ TEST(HostilePackageLimits, EntryAndPackageCapsHoldWhateverTheHeadersClaim) {
 }
 
 // The inflated size the central directory states is not trusted either way:
-// the entry is inflated to its real end under the cap, and its checksum holds.
+// a workbook's entry is inflated to its real end under the cap, and its
+// checksum holds. A template, whose entries are copied raw by the central
+// directory's record, is refused, naming the entry.
 TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesTheTrueContent) {
     test::TempDirectory directory;
     for (std::uint32_t claimed : {10u, 0xfffffff0u}) {
@@ -376,7 +378,16 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
         std::string docx = validDocx();
         overwrite32(docx, centralField(docx, "word/document.xml", 24), claimed);
         test::writeFile(directory.path() / "lying.docx", docx);
-        EXPECT_EQ(ooxml::WordDocument::open(directory.path() / "lying.docx").runText(0, 0), "Name");
+        try {
+            ooxml::WordDocument::open(directory.path() / "lying.docx");
+            ADD_FAILURE() << "a template whose zip directory lies was opened";
+        } catch (const Failure& failure) {
+            EXPECT_NE(std::string(failure.what()).find("lying.docx' is damaged: the zip directory's record of the entry "
+                                                       "'word/document.xml' disagrees with the entry itself (its "
+                                                       "uncompressed size)"),
+                      std::string::npos)
+                << failure.what();
+        }
 
         std::string xlsx = validXlsx();
         overwrite32(xlsx, centralField(xlsx, "xl/worksheets/sheet1.xml", 24), claimed);

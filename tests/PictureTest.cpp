@@ -93,6 +93,7 @@ struct Entry {
     std::uint32_t tag;
     std::uint32_t type;
     std::uint32_t value;  // for a rational: which of the two (0 or 1)
+    std::uint32_t count = 1;
 };
 
 std::string tiffStructure(bool big, const std::vector<Entry>& entries,
@@ -105,7 +106,7 @@ std::string tiffStructure(bool big, const std::vector<Entry>& entries,
     std::string out = (big ? std::string("MM\0*", 4) : std::string("II*\0", 4)) + u32(directory);
     out += u16(static_cast<std::uint32_t>(entries.size()));
     for (const Entry& entry : entries) {
-        out += u16(entry.tag) + u16(entry.type) + u32(1);
+        out += u16(entry.tag) + u16(entry.type) + u32(entry.count);
         if (entry.type == 5) out += u32(rationals + entry.value * 8);
         else if (entry.type == 3) out += u16(entry.value) + u16(0);
         else out += u32(entry.value);
@@ -118,17 +119,29 @@ constexpr std::uint32_t shortType = 3;
 constexpr std::uint32_t longType = 4;
 constexpr std::uint32_t rationalType = 5;
 
+// One strip of 16 bytes, after the directory.
 std::string tiff(bool big, std::uint32_t width, std::uint32_t height, std::uint32_t unit,
                  std::pair<std::uint32_t, std::uint32_t> xResolution,
                  std::pair<std::uint32_t, std::uint32_t> yResolution, std::uint32_t sizeType = shortType) {
-    return tiffStructure(big,
-                         {{256, sizeType, width},
-                          {257, sizeType, height},
-                          {282, rationalType, 0},
-                          {283, rationalType, 1},
-                          {296, shortType, unit}},
-                         xResolution, yResolution) +
-           std::string(16, '\0');  // stands in for the strips
+    std::vector<Entry> entries = {{256, sizeType, width},     {257, sizeType, height},   {273, longType, 0},
+                                  {279, longType, 16},        {282, rationalType, 0},    {283, rationalType, 1},
+                                  {296, shortType, unit}};
+    entries[2].value = static_cast<std::uint32_t>(tiffStructure(big, entries).size());
+    return tiffStructure(big, entries, xResolution, yResolution) + std::string(16, '\0');
+}
+
+// A 32 x 16 TIFF of two tiles of tileBytes each, their offsets and byte
+// counts in arrays after the directory, then the tiles.
+std::string tiledTiff(bool big, std::uint32_t tileBytes) {
+    const auto u32 = [&](std::uint32_t v) { return big ? be32(v) : le32(v); };
+    std::vector<Entry> entries = {{256, shortType, 32},     {257, shortType, 16},   {322, shortType, 16},
+                                  {323, shortType, 16},     {324, longType, 0, 2},  {325, longType, 0, 2}};
+    const auto arrays = static_cast<std::uint32_t>(tiffStructure(big, entries).size());
+    entries[4].value = arrays;
+    entries[5].value = arrays + 8;
+    const std::uint32_t tiles = arrays + 16;
+    return tiffStructure(big, entries) + u32(tiles) + u32(tiles + tileBytes) + u32(tileBytes) + u32(tileBytes) +
+           std::string(2 * tileBytes, '\0');
 }
 
 std::string exif(bool big, std::uint32_t unit, std::pair<std::uint32_t, std::uint32_t> resolution) {
@@ -146,17 +159,28 @@ std::string gif(std::uint32_t width, std::uint32_t height) {
            "\x2c" + std::string(9, '\0') + std::string("\x02\x02\x44\x01\x00\x3b", 6);
 }
 
-std::string bmp(std::int32_t width, std::int32_t height, std::int32_t pixelsPerMetre) {
+// The bytes of 24-bit pixel rows, each padded to four bytes.
+std::uint32_t bmpPixelBytes(std::int32_t width, std::int32_t height) {
+    return static_cast<std::uint32_t>((width * 3 + 3) / 4 * 4 * (height < 0 ? -height : height));
+}
+
+// A 24-bit BMP with its pixel data; statedSize goes into the header's image
+// size field (0: left to be worked out from the size and depth).
+std::string bmp(std::int32_t width, std::int32_t height, std::int32_t pixelsPerMetre, std::uint32_t statedSize = 0) {
     const auto u = [](std::int32_t v) { return le32(static_cast<std::uint32_t>(v)); };
+    const std::uint32_t pixels = bmpPixelBytes(width, height);
     const std::string info = le32(40) + u(width) + u(height) + le16(1) + le16(24) + le32(0) +
-                             le32(0) + u(pixelsPerMetre) + u(pixelsPerMetre) + le32(0) + le32(0);
-    return "BM" + le32(14 + 40 + 4) + le32(0) + le32(14 + 40) + info + std::string(4, '\0');
+                             le32(statedSize) + u(pixelsPerMetre) + u(pixelsPerMetre) + le32(0) + le32(0);
+    return "BM" + le32(14 + 40 + pixels) + le32(0) + le32(14 + 40) + info + std::string(pixels, '\0');
 }
 
 std::string bmpCore(std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t pixels = bmpPixelBytes(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     const std::string info = le32(12) + le16(width) + le16(height) + le16(1) + le16(24);
-    return "BM" + le32(14 + 12 + 4) + le32(0) + le32(14 + 12) + info + std::string(4, '\0');
+    return "BM" + le32(14 + 12 + pixels) + le32(0) + le32(14 + 12) + info + std::string(pixels, '\0');
 }
+
+std::string withoutLast(const std::string& bytes, std::size_t count) { return bytes.substr(0, bytes.size() - count); }
 
 // ---- Recognised pictures and their natural size.
 
@@ -212,6 +236,8 @@ TEST(PictureTest, RecognisesEachFormatAndWorksOutItsNaturalSize) {
               frame(120, 60)),
          "jpeg", 120, 60, 1524000, 762000},
         {"GIF: 96 dpi", gif(120, 60), "gif", 120, 60, 1143000, 571500},
+        // Only the first image's data has to be whole; the trailer may be missing.
+        {"GIF without its trailer", withoutLast(gif(120, 60), 1), "gif", 120, 60, 1143000, 571500},
         {"BMP top-down at 2835 pixels per metre: 72 dpi", bmp(120, -60, 2835), "bmp", 120, 60,
          1524000, 762000},
         {"BMP with a negative resolution: 96 dpi", bmp(120, 60, -2835), "bmp", 120, 60, 1143000,
@@ -228,6 +254,7 @@ TEST(PictureTest, RecognisesEachFormatAndWorksOutItsNaturalSize) {
          tiff(false, 120, 60, 2, {300, 0}, {300, 0}), "tiff", 120, 60, 1143000, 571500},
         {"TIFF stating only one axis uses it for both",
          tiff(false, 120, 60, 2, {72, 1}, {0, 1}), "tiff", 120, 60, 1524000, 762000},
+        {"TIFF in tiles, big-endian", tiledTiff(true, 256), "tiff", 32, 16, 304800, 152400},
     };
     const std::map<std::string, std::string> contentTypes = {
         {"png", "image/png"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
@@ -293,10 +320,30 @@ TEST(PictureTest, RefusesWhatCannotBePlacedNamingTheFile) {
         {"JPEG with garbage between segments", "\xFF\xD8" + jfif(1, 72, 72) + "garbage",
          "no segment marker"},
         {"GIF cut inside its screen descriptor", gif(120, 60).substr(0, 9), "damaged GIF"},
+        {"GIF cut inside its first image's data", withoutLast(gif(120, 60), 3), "inside its image data"},
+        {"GIF cut inside its colour table",
+         "GIF89a" + le16(1) + le16(1) + std::string("\x81\x00\x00", 3) + std::string(11, '\0'),
+         "before its first image"},
+        {"GIF cut inside an extension", gif(120, 60).substr(0, 13) + "\x21\xF9\x04\x01", "inside an extension"},
+        {"GIF ending before any image", gif(120, 60).substr(0, 13) + ";", "holds no image"},
         {"BMP cut inside its header", bmp(120, 60, 2835).substr(0, 30), "damaged BMP"},
+        {"BMP cut inside its pixel data", withoutLast(bmp(120, 60, 2835), 1), "end of its pixel data"},
+        // 3 pixels of 3 bytes take 12 bytes a row with the padding.
+        {"BMP whose last row lacks its padding", withoutLast(bmp(3, 2, 2835), 3), "end of its pixel data"},
+        {"BMP shorter than its stated image size", bmp(3, 2, 2835, 25), "end of its pixel data"},
+        {"BMP core header cut inside its pixel data", withoutLast(bmpCore(120, 60), 1),
+         "end of its pixel data"},
         {"TIFF whose directory lies past the end", std::string("II*\0\xFF\0\0\0", 8),
          "damaged TIFF"},
         {"TIFF with no width", tiffStructure(false, {{257, shortType, 60}}), "no image width"},
+        {"TIFF stating no image data", tiffStructure(false, {{256, shortType, 2}, {257, shortType, 2}}),
+         "no image data"},
+        {"TIFF short by one byte of its strip", withoutLast(tiff(false, 120, 60, 2, {72, 1}, {72, 1}), 1),
+         "end of its image data"},
+        {"TIFF short by one byte of its second tile", withoutLast(tiledTiff(false, 256), 1),
+         "end of its image data"},
+        {"TIFF whose tile byte counts are cut off", tiledTiff(true, 0).substr(0, tiledTiff(true, 0).size() - 4),
+         "byte counts"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);

@@ -145,6 +145,97 @@ TEST_F(WordDocumentPictureTest, DrawingIdsFillTheGapsOnceTheLargestIsTaken) {
                 ElementsAre("2", "3"));
 }
 
+// A new id must be above every id in use, however a part is named and
+// however the id is written: each case's id 5 is the largest there is.
+TEST_F(WordDocumentPictureTest, NewDrawingIdsAvoidIdsInEveryXmlPartWrittenAnyWayXmlAllows) {
+    const auto drawing = [](const std::string& id) {
+        return "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\"><wp:docPr id=\"" + id +
+               "\" name=\"a\"/></wp:inline></w:drawing></w:r></w:p>";
+    };
+    const auto header = [&](const std::string& encoding, const std::string& id) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><w:hdr xmlns:w=\"" + test::wordNs + "\">" +
+               drawing(id) + "</w:hdr>";
+    };
+    const auto littleEndianUtf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string headerType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+    const std::string mainRels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                                 "Target=\"word/main.part\"/></Relationships>";
+    std::string otherMainTypes = test::contentTypesXml();
+    otherMainTypes.replace(otherMainTypes.find("/word/document.xml"), 18, "/word/main.part");
+
+    struct Case {
+        const char* what;
+        std::vector<test::Part> parts;
+    };
+    const std::string body = documentXml("<w:p/>");
+    const Case cases[] = {
+        {"white space around the id", docxParts(documentXml(drawing(" 5 ") + "<w:p/>"))},
+        {"line feed and tab around the id", docxParts(documentXml(drawing("\n5\t") + "<w:p/>"))},
+        {"a plus sign", docxParts(documentXml(drawing("+5") + "<w:p/>"))},
+        {"character references", docxParts(documentXml(drawing("&#32;&#x35;") + "<w:p/>"))},
+        {"a main part not named .xml",
+         {{"[Content_Types].xml", otherMainTypes}, {"_rels/.rels", mainRels}, {"word/main.part", documentXml(drawing("5") + "<w:p/>")}}},
+        {"a header named by its content type alone",
+         docxParts(body, test::contentTypesXml(test::documentType, "<Override PartName=\"/word/header1.hdr\" ContentType=\"" + headerType + "\"/>"),
+                   {{"word/header1.hdr", header("UTF-8", "5")}})},
+        {"a header in UTF-16", docxParts(body, test::contentTypesXml(), {{"word/header1.xml", littleEndianUtf16(header("UTF-16", "5"))}})},
+    };
+    const std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDocument document = WordDocument::open(writeTemplate(c.parts));
+        const std::size_t last = document.paragraphCount() - 1;
+        document.placePicture(last, document.appendRun(last), png);
+        std::filesystem::path out = directory.path() / "out.docx";
+        std::filesystem::remove(out);
+        document.save(out);
+        const std::string main = test::readEntry(out, c.parts[2].name);
+        EXPECT_THAT(allMatches(main, "<wp:docPr id=\"(\\d+)\" name=\"Picture"), ElementsAre("6"));
+    }
+}
+
+// The relationships part made for a main part that had none gets its
+// content type: from a Default for .rels where there is one, else from an
+// Override added for it.
+TEST_F(WordDocumentPictureTest, NewRelationshipsPartHasAContentType) {
+    const std::string relsType = "application/vnd.openxmlformats-package.relationships+xml";
+    const std::string relsDefault = "<Default Extension=\"rels\" ContentType=\"" + relsType + "\"/>";
+    const std::string pngDefault = "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+    std::string overridesOnly = test::contentTypesXml();
+    overridesOnly.replace(overridesOnly.find(relsDefault), relsDefault.size(),
+                          "<Override PartName=\"/_rels/.rels\" ContentType=\"" + relsType + "\"/>");
+    const auto withAdded = [](std::string types, const std::string& added) {
+        return types.insert(types.find("</Types>"), added);
+    };
+
+    struct Case {
+        const char* what;
+        std::string contentTypes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {".rels covered by Overrides alone", overridesOnly,
+         withAdded(overridesOnly, pngDefault + "<Override PartName=\"/word/_rels/document.xml.rels\" ContentType=\"" +
+                                      relsType + "\"/>")},
+        {".rels covered by a Default", test::contentTypesXml(), withAdded(test::contentTypesXml(), pngDefault)},
+    };
+    const std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml("<w:p/>"), c.contentTypes)));
+        document.placePicture(0, document.appendRun(0), png);
+        std::filesystem::path out = directory.path() / "out.docx";
+        std::filesystem::remove(out);
+        document.save(out);
+        EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), c.expected);
+    }
+}
+
 TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
     WordDocument document = WordDocument::open(path);

@@ -3,6 +3,8 @@
 #include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/RunWriter.h"
 
+#include <algorithm>
+
 namespace paperloom::ooxml {
 
 ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : xml_(std::move(xml)) {
@@ -15,7 +17,7 @@ ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : 
             if (const char* part = attributes.find("", "PartName")) {
                 std::string_view named = part;
                 if (named.starts_with('/')) named.remove_prefix(1);
-                overrides_.emplace_back(asciiLower(named), type);
+                overrides_.emplace(asciiLower(named), type); // the first Override for a part counts
             }
         }
     });
@@ -24,8 +26,7 @@ ContentTypes::ContentTypes(std::string xml, std::string_view partDescription) : 
 std::string_view ContentTypes::contentTypeOf(std::string_view part) const {
     // Part names and extensions compare without regard to ASCII case.
     std::string lower = asciiLower(part);
-    for (const auto& [name, type] : overrides_)
-        if (name == lower) return type;
+    if (auto found = overrides_.find(lower); found != overrides_.end()) return found->second;
     std::size_t dot = lower.rfind('.');
     std::size_t slash = lower.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
@@ -35,6 +36,14 @@ std::string_view ContentTypes::contentTypeOf(std::string_view part) const {
     return {};
 }
 
+bool ContentTypes::isXml(std::string_view part) const {
+    // Media types compare without regard to case, parameters aside.
+    std::string type = asciiLower(contentTypeOf(part));
+    type.erase(std::min(type.find(';'), type.size()));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    return type == "application/xml" || type == "text/xml" || type.ends_with("+xml");
+}
+
 bool ContentTypes::hasDefault(std::string_view extension) const {
     std::string lower = asciiLower(extension);
     for (const auto& entry : defaults_)
@@ -42,16 +51,18 @@ bool ContentTypes::hasDefault(std::string_view extension) const {
     return false;
 }
 
-std::string ContentTypes::withDefaults(const std::vector<std::pair<std::string, std::string>>& added) const {
+std::string ContentTypes::withEntries(const Entries& defaults, const Entries& overrides) const {
     std::string children;
-    for (const auto& [extension, type] : added) {
-        appendTagStart(children, root_.prefix, "Default");
-        children.append(" Extension=\"");
-        appendEscapedAttribute(children, extension);
+    const auto append = [&](std::string_view element, std::string_view key, std::string_view value, std::string_view type) {
+        appendTagStart(children, root_.prefix, element);
+        children.append(" ").append(key).append("=\"");
+        appendEscapedAttribute(children, value);
         children.append("\" ContentType=\"");
         appendEscapedAttribute(children, type);
         children.append("\"/>");
-    }
+    };
+    for (const auto& [extension, type] : defaults) append("Default", "Extension", extension, type);
+    for (const auto& [part, type] : overrides) append("Override", "PartName", "/" + part, type);
     return appendToRoot(xml_, root_, children);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ooxml/DrawingIds.h"
 
 #include "platform/Failure.h"
+#include "platform/ooxml/ContentTypes.h"
+#include "platform/ooxml/XmlEncoding.h"
 #include "platform/ooxml/ZipPackage.h"
 
 #include <algorithm>
@@ -14,10 +16,45 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool endsWithXml(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'x' && (tail[2] | 0x20) == 'm' && (tail[3] | 0x20) == 'l';
+// An attribute value as XML Schema reads an unsigned integer: white space
+// may stand around it (written as it is or as character references) and a
+// plus sign before it. Nothing for any other value, or one past 32 bits.
+std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '&') {
+            value += raw[i];
+            continue;
+        }
+        // Only a character reference can stand for a digit or white space.
+        const std::size_t semicolon = raw.find(';', i);
+        if (semicolon == std::string_view::npos || semicolon < i + 3 || raw[i + 1] != '#') return std::nullopt;
+        const bool hex = raw[i + 2] == 'x';
+        std::uint32_t codePoint = 0;
+        for (std::size_t j = i + (hex ? 3 : 2); j < semicolon; ++j) {
+            const char c = raw[j];
+            int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+            if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0 || codePoint > 0x7F) return std::nullopt;
+            codePoint = codePoint * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        }
+        if (codePoint > 0x7F || (hex && semicolon == i + 3)) return std::nullopt;
+        value += static_cast<char>(codePoint);
+        i = semicolon;
+    }
+    std::string_view number = value;
+    while (!number.empty() && isSpace(number.front())) number.remove_prefix(1);
+    while (!number.empty() && isSpace(number.back())) number.remove_suffix(1);
+    if (number.starts_with('+')) number.remove_prefix(1);
+    if (number.empty()) return std::nullopt;
+    std::uint64_t result = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return std::nullopt;
+        result = result * 10 + static_cast<std::uint64_t>(c - '0');
+        if (result > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(result);
 }
 
 // The id attribute of the tag whose attributes start at tag, if it is a number.
@@ -39,15 +76,7 @@ std::optional<std::uint32_t> idAttribute(std::string_view tag) {
         while (i < tag.size() && tag[i] != quote) ++i;
         std::string_view value = tag.substr(valueStart, i - valueStart);
         ++i;
-        if (name != "id") continue;
-        std::uint64_t number = 0;
-        if (value.empty()) return std::nullopt;
-        for (char c : value) {
-            if (c < '0' || c > '9') return std::nullopt;
-            number = number * 10 + static_cast<std::uint64_t>(c - '0');
-            if (number > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-        }
-        return static_cast<std::uint32_t>(number);
+        if (name == "id") return unsignedValue(value);
     }
     return std::nullopt;
 }
@@ -69,11 +98,16 @@ void DrawingIds::addFrom(std::string_view xml) {
     used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
 }
 
-DrawingIds DrawingIds::scan(const ZipPackage& package) {
+DrawingIds DrawingIds::scan(const ZipPackage& package, const ContentTypes& contentTypes) {
     DrawingIds ids;
     const std::vector<std::string>& names = package.entryNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (endsWithXml(names[i])) ids.addFrom(package.read(i));
+        if (!contentTypes.isXml(names[i])) continue;
+        // A part in UTF-16 is scanned as UTF-8; one that cannot be turned
+        // into UTF-8 is scanned as it is.
+        const std::string xml = package.read(i);
+        const Utf8Xml utf8 = toUtf8Xml(xml);
+        ids.addFrom(utf8.text ? std::string_view(*utf8.text) : std::string_view(xml));
     }
     return ids;
 }

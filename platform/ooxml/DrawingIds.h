@@ -10,12 +10,13 @@
 
 namespace paperloom::ooxml {
 
+class ContentTypes;
 class ZipPackage;
 
 class DrawingIds {
 public:
-    // The ids used by every XML part of package.
-    static DrawingIds scan(const ZipPackage& package);
+    // The ids used by every part of package whose content type is an XML one.
+    static DrawingIds scan(const ZipPackage& package, const ContentTypes& contentTypes);
     // Adds the ids used in one part's text. The scan reads the docPr tags
     // themselves, so a part it cannot parse still gives its ids.
     void addFrom(std::string_view xml);

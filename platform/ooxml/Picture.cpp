@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -174,11 +175,22 @@ Header readPng(std::string_view bytes, std::string_view displayName) {
 // ---- TIFF: the first image file directory gives the size and resolution. The
 // same structure carries a JPEG's EXIF resolution.
 
+// A directory entry's values, left where they stand in the file.
+struct TiffValues {
+    std::uint32_t type = 0;
+    std::uint32_t count = 0;
+    std::size_t entry = 0;  // the directory entry
+};
+
 struct TiffFields {
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     Resolution x;
     Resolution y;
+    // Where the image data lies: strips or tiles, each an offset and a byte count.
+    std::optional<TiffValues> dataOffsets;
+    std::optional<TiffValues> dataByteCounts;
+    bool bigEndian = false;
     bool intact = false;  // the header and the whole first directory were readable
 };
 
@@ -192,6 +204,7 @@ TiffFields readFirstDirectory(std::string_view bytes) {
     } else if (!startsWith(bytes, "MM")) {
         return fields;
     }
+    fields.bigEndian = startsWith(bytes, "MM");
     if (reader.u16(2) != 42) return fields;
     const std::size_t directory = reader.u32(4);
     const std::size_t entryCount = reader.u16(directory);
@@ -214,7 +227,8 @@ TiffFields readFirstDirectory(std::string_view bytes) {
         const std::size_t entry = directory + 2 + i * 12;
         const std::uint32_t tag = reader.u16(entry);
         const std::uint32_t type = reader.u16(entry + 2);
-        if (reader.u32(entry + 4) == 0) continue;  // no values
+        const std::uint32_t count = reader.u32(entry + 4);
+        if (count == 0) continue;  // no values
         const auto integer = [&]() -> std::optional<std::uint32_t> {
             if (type == typeShort) return reader.u16(entry + 8);
             if (type == typeLong) return reader.u32(entry + 8);
@@ -231,6 +245,14 @@ TiffFields readFirstDirectory(std::string_view bytes) {
         case 282: xRatio = ratio(); break;
         case 283: yRatio = ratio(); break;
         case 296: unit = integer().value_or(2); break;
+        case 273:  // StripOffsets
+        case 324:  // TileOffsets
+            fields.dataOffsets = TiffValues{type, count, entry};
+            break;
+        case 279:  // StripByteCounts
+        case 325:  // TileByteCounts
+            fields.dataByteCounts = TiffValues{type, count, entry};
+            break;
         default: break;
         }
     }
@@ -245,6 +267,41 @@ TiffFields readFirstDirectory(std::string_view bytes) {
     return fields;
 }
 
+// Every strip or tile the first directory states lies inside the file: its
+// offset plus its byte count (or, where no byte counts are stated, its offset).
+void checkTiffData(std::string_view bytes, const TiffFields& fields, std::string_view displayName) {
+    constexpr std::uint32_t typeShort = 3;
+    constexpr std::uint32_t typeLong = 4;
+    ByteReader reader(bytes, fields.bigEndian);
+    // The values of an entry: in the entry itself when they fit in 4 bytes,
+    // else at the offset it holds; nothing for values not all in the file.
+    const auto valuesAt = [&](const TiffValues& values) -> std::optional<std::size_t> {
+        if (values.type != typeShort && values.type != typeLong) return std::nullopt;
+        const std::uint64_t size = std::uint64_t{values.count} * (values.type == typeShort ? 2 : 4);
+        const std::size_t at = size <= 4 ? values.entry + 8 : reader.u32(values.entry + 8);
+        if (size > reader.size() || !reader.has(at, static_cast<std::size_t>(size))) return std::nullopt;
+        return at;
+    };
+    const auto value = [&](const TiffValues& values, std::size_t at, std::size_t i) -> std::uint64_t {
+        return values.type == typeShort ? reader.u16(at + 2 * i) : reader.u32(at + 4 * i);
+    };
+    if (!fields.dataOffsets) refuseDamaged(displayName, tiff, "it states no image data");
+    const std::optional<std::size_t> offsets = valuesAt(*fields.dataOffsets);
+    if (!offsets) refuseDamaged(displayName, tiff, "its image data offsets are missing or cut short");
+    std::optional<std::size_t> byteCounts;
+    if (fields.dataByteCounts) {
+        byteCounts = valuesAt(*fields.dataByteCounts);
+        if (!byteCounts || fields.dataByteCounts->count != fields.dataOffsets->count)
+            refuseDamaged(displayName, tiff, "its image data byte counts are missing, cut short or too few");
+    }
+    for (std::size_t i = 0; i < fields.dataOffsets->count; ++i) {
+        const std::uint64_t offset = value(*fields.dataOffsets, *offsets, i);
+        const std::uint64_t count = byteCounts ? value(*fields.dataByteCounts, *byteCounts, i) : 1;
+        if (offset + count > bytes.size())
+            refuseDamaged(displayName, tiff, "it ends before the end of its image data");
+    }
+}
+
 Header readTiff(std::string_view bytes, std::string_view displayName) {
     const TiffFields fields = readFirstDirectory(bytes);
     if (!fields.intact) {
@@ -253,6 +310,7 @@ Header readTiff(std::string_view bytes, std::string_view displayName) {
     if (!fields.width || !fields.height) {
         refuseDamaged(displayName, tiff, "it states no image width and length");
     }
+    checkTiffData(bytes, fields, displayName);
     return {*fields.width, *fields.height, fields.x, fields.y};
 }
 
@@ -332,25 +390,80 @@ Header readJpeg(std::string_view bytes, std::string_view displayName) {
     return *frame;
 }
 
-// ---- GIF: the logical screen size; GIF states no resolution.
+// ---- GIF: the logical screen size; GIF states no resolution. The blocks are
+// walked to the first image's data, whose sub-blocks must all be there.
+
+// The offset past the sub-blocks starting at offset, ended by an empty one;
+// nothing when the file ends first.
+std::optional<std::size_t> pastSubBlocks(ByteReader& reader, std::size_t offset) {
+    for (;;) {
+        if (!reader.has(offset, 1)) return std::nullopt;
+        const std::size_t length = reader.u8(offset);
+        if (!reader.has(offset + 1, length)) return std::nullopt;
+        offset += 1 + length;
+        if (length == 0) return offset;
+    }
+}
+
+// The size of the colour table that the packed field's top bit announces.
+std::size_t colourTableSize(std::uint32_t packed) {
+    return (packed & 0x80) != 0 ? std::size_t{3} << ((packed & 0x07) + 1) : 0;
+}
 
 Header readGif(std::string_view bytes, std::string_view displayName) {
     ByteReader reader(bytes, false);
     if (!reader.has(0, 13)) refuseDamaged(displayName, gif, "its screen descriptor is cut short");
+    std::size_t offset = 13 + colourTableSize(reader.u8(10));
+    for (;;) {
+        if (!reader.has(offset, 1)) refuseDamaged(displayName, gif, "it ends before its first image");
+        const std::uint32_t introducer = reader.u8(offset);
+        if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+            const std::optional<std::size_t> next = pastSubBlocks(reader, offset + 2);
+            if (!next) refuseDamaged(displayName, gif, "it ends inside an extension block");
+            offset = *next;
+        } else if (introducer == 0x2C) {  // the image descriptor, its colour table, the code size, the data
+            if (!reader.has(offset, 10)) refuseDamaged(displayName, gif, "its image descriptor is cut short");
+            const std::size_t data = offset + 10 + colourTableSize(reader.u8(offset + 9)) + 1;
+            if (!pastSubBlocks(reader, data)) refuseDamaged(displayName, gif, "it ends inside its image data");
+            break;
+        } else if (introducer == 0x3B) {
+            refuseDamaged(displayName, gif, "it holds no image");
+        } else {
+            refuseDamaged(displayName, gif, "an unknown block at byte " + std::to_string(offset));
+        }
+    }
     return {reader.u16(6), reader.u16(8), {}, {}};
 }
 
 // ---- BMP: the info header after the 14-byte file header; the old 12-byte
-// core header has 16-bit sizes and no resolution.
+// core header has 16-bit sizes and no resolution. The pixel data starts at
+// the file header's offset and must lie inside the file.
+
+// The bytes of uncompressed pixel rows: each padded to four bytes. Nothing
+// when it does not fit in 64 bits, which no file holds anyway.
+std::optional<std::uint64_t> uncompressedSize(std::uint64_t width, std::uint64_t height, std::uint64_t bitsPerPixel) {
+    const std::uint64_t row = (width * bitsPerPixel + 31) / 32 * 4;  // width < 2^31, bits < 2^16
+    if (height != 0 && row > std::numeric_limits<std::uint64_t>::max() / height) return std::nullopt;
+    return row * height;
+}
 
 Header readBmp(std::string_view bytes, std::string_view displayName) {
     ByteReader reader(bytes, false);
     constexpr std::size_t info = 14;
+    const std::uint32_t dataOffset = reader.u32(10);
     const std::uint32_t infoSize = reader.u32(info);
     if (reader.ranPastEnd() || infoSize < 12 || !reader.has(info, std::min<std::size_t>(infoSize, 40))) {
         refuseDamaged(displayName, bmp, "its bitmap header is missing or cut short");
     }
-    if (infoSize < 16) return {reader.u16(info + 4), reader.u16(info + 6), {}, {}};
+    const auto checkData = [&](std::optional<std::uint64_t> size) {
+        if (!size || !reader.has(dataOffset, static_cast<std::size_t>(std::min<std::uint64_t>(*size, bytes.size() + 1))))
+            refuseDamaged(displayName, bmp, "it ends before the end of its pixel data");
+    };
+    if (infoSize < 16) {
+        Header header{reader.u16(info + 4), reader.u16(info + 6), {}, {}};
+        checkData(uncompressedSize(header.width, header.height, reader.u16(info + 10)));
+        return header;
+    }
 
     const auto asSigned = [](std::uint32_t value) {
         return value <= 0x7FFFFFFFu ? std::int64_t{value} : std::int64_t{value} - 0x100000000;
@@ -360,6 +473,15 @@ Header readBmp(std::string_view bytes, std::string_view displayName) {
     if (width < 0) refuseDamaged(displayName, bmp, "its width is negative");
     Header header{static_cast<std::uint32_t>(width),
                   static_cast<std::uint32_t>(height < 0 ? -height : height), {}, {}};
+    const std::uint32_t bitsPerPixel = reader.u16(info + 14);
+    // Uncompressed rows (plain or with bit masks) have a size to work out
+    // where the header states none; compressed data has none but its own.
+    const std::uint32_t compression = infoSize >= 20 ? reader.u32(info + 16) : 0;
+    const std::uint32_t statedSize = infoSize >= 24 ? reader.u32(info + 20) : 0;
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (statedSize != 0) checkData(statedSize);
+    else if (uncompressed) checkData(uncompressedSize(header.width, header.height, bitsPerPixel));
+    else checkData(1);
     if (infoSize >= 40) {
         // Negative resolutions are nonsense; they count as unstated.
         const std::uint32_t xPerMetre = reader.u32(info + 24);

@@ -14,6 +14,7 @@
 #include "platform/ooxml/RootElement.h"
 #include "platform/ooxml/RunText.h"
 #include "platform/ooxml/RunWriter.h"
+#include "platform/ooxml/XmlEncoding.h"
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/RegularFile.h"
@@ -39,6 +40,7 @@ constexpr std::array<std::string_view, 4> wordMainContentTypes = {
 };
 
 constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view relationshipsContentType = "application/vnd.openxmlformats-package.relationships+xml";
 constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
 
@@ -78,7 +80,9 @@ struct ParsedTemplate {
     ContentTypes contentTypes;
     DrawingIds drawingIds;
     std::string mediaFolder; // "word/media/"
-    std::optional<DeflateSplicer> mainDeflate; // deflates each document's main part from the template's
+    // Deflates each document's main part from the template's; only for a main
+    // part that is the template's own bytes, not one turned into UTF-8.
+    std::optional<DeflateSplicer> mainDeflate;
     // The one thing that changes after the template is built: the answer of
     // templateRunsHoldingAny, remembered for the next document. Documents are
     // filled one at a time.
@@ -94,7 +98,10 @@ ContentTypes readContentTypes(const ZipPackage& package, const std::string& who)
     if (!entry)
         throw Failure(who + " is not a readable .docx document: it has no " + ContentTypes::partName +
                       "; the file is damaged or not an Office document");
-    return ContentTypes(package.read(*entry), who + " is not a readable .docx document: " + ContentTypes::partName);
+    const std::string description = who + " is not a readable .docx document: " + ContentTypes::partName;
+    std::string xml = package.read(*entry);
+    if (std::optional<std::string> utf8 = utf8XmlOrFail(xml, description)) xml = std::move(*utf8);
+    return ContentTypes(std::move(xml), description);
 }
 
 // The main part named by the package relationships. An OpenDocument file has
@@ -127,25 +134,30 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
       package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(wordMainPart(package, who)),
       contentTypes(readContentTypes(package, who)) {
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
+    // Every row's document copies the entries nothing changed raw.
+    package.checkLocalHeaders();
+    // The parts a fill rewrites take UTF-8 text, so they are read as UTF-8.
     mainXml = package.read(mainPart);
     const std::string mainDescription = who + " is not a readable .docx document: " + mainPart;
-    if (mainXml.size() >= 2 && (mainXml.starts_with("\xFE\xFF") || mainXml.starts_with("\xFF\xFE") || mainXml[0] == '\0' || mainXml[1] == '\0'))
-        throw Failure(mainDescription + " is encoded in UTF-16, which this program does not edit; save the document again from Word");
+    std::optional<std::string> utf8Main = utf8XmlOrFail(mainXml, mainDescription);
+    const bool mainTranscoded = utf8Main.has_value();
+    if (mainTranscoded) mainXml = std::move(*utf8Main);
     index = indexDocument(mainXml, mainDescription);
 
     relationshipsPart = relationshipsPartName(mainPart);
     if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
         relationshipsPart = package.entryNames()[*entry];
+        const std::string description = who + " is not a readable .docx document: " + relationshipsPart;
         relationshipsXml = package.read(*entry);
-        relationshipsRoot = scanRootElement(*relationshipsXml, who + " is not a readable .docx document: " + relationshipsPart,
-                                            [&](const XmlName&, const XmlAttributes& attributes) {
-                                                if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
-                                            });
+        if (std::optional<std::string> utf8 = utf8XmlOrFail(*relationshipsXml, description)) relationshipsXml = std::move(*utf8);
+        relationshipsRoot = scanRootElement(*relationshipsXml, description, [&](const XmlName&, const XmlAttributes& attributes) {
+            if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
+        });
         std::sort(relationshipIds.begin(), relationshipIds.end());
     }
-    drawingIds = DrawingIds::scan(package);
+    drawingIds = DrawingIds::scan(package, contentTypes);
     mediaFolder = directoryOf(mainPart) + "media/";
-    mainDeflate.emplace(mainXml);
+    if (!mainTranscoded) mainDeflate.emplace(mainXml);
 }
 
 namespace {
@@ -491,7 +503,8 @@ void WordDocument::save(const std::filesystem::path& path, const system::FileSys
         const std::string mainXml = splicedMainPart(parsed, edits, splices);
         // The quick way reuses the template's compression; it declines
         // rather than risk a wrong part, and then the part is compressed anew.
-        std::optional<DeflatedText> deflated = parsed.mainDeflate->deflate(mainXml, splices);
+        std::optional<DeflatedText> deflated =
+            parsed.mainDeflate ? parsed.mainDeflate->deflate(mainXml, splices) : std::nullopt;
         if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
         else writer.replace(parsed.mainPart, mainXml);
     }
@@ -500,14 +513,21 @@ void WordDocument::save(const std::filesystem::path& path, const system::FileSys
         if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
         else writer.add(parsed.relationshipsPart, std::move(relationships));
 
-        std::vector<std::pair<std::string, std::string>> defaults;
+        ContentTypes::Entries defaults;
+        ContentTypes::Entries overrides;
+        // A new relationships part needs a content type of its own where no
+        // Default gives .rels one (a template may cover its .rels parts by
+        // Override alone).
+        if (!parsed.relationshipsXml && parsed.contentTypes.contentTypeOf(parsed.relationshipsPart).empty())
+            overrides.emplace_back(parsed.relationshipsPart, std::string(relationshipsContentType));
         for (const PlacedMedia& placed : edits.media) {
             const std::string& extension = placed.info.extension;
             bool covered = parsed.contentTypes.hasDefault(extension) ||
                            std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return equalsIgnoringAsciiCase(d.first, extension); });
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
-        if (!defaults.empty()) writer.replace(ContentTypes::partName, parsed.contentTypes.withDefaults(defaults));
+        if (!defaults.empty() || !overrides.empty())
+            writer.replace(ContentTypes::partName, parsed.contentTypes.withEntries(defaults, overrides));
         for (const PlacedMedia& placed : edits.media) {
             // PNG, JPEG and GIF data is compressed already: deflating it again
             // costs more than the rest of the document and saves nothing.

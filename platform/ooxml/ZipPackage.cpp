@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/AsciiCase.h"
 #include "platform/ooxml/LibzipHandles.h"
+#include "platform/ooxml/ZipDirectory.h"
 #include "platform/system/RegularFile.h"
 #include "platform/system/Utf8Path.h"
 
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace paperloom::ooxml {
 
@@ -38,8 +39,45 @@ struct ZipPackage::Impl {
     ZipLimits limits;
     std::unique_ptr<zip_t, ArchiveDiscarder> archive;
     std::vector<std::string> names;
+    std::vector<ZipDirectoryEntry> directory; // the central directory as stored, in the order of names
     std::uint64_t inflatedSoFar = 0; // bytes handed out by read(), against limits.maxPackageSize
 };
+
+namespace {
+
+// Each entry has one name that every reader agrees on, and no two names are
+// equal ignoring ASCII case, as the package format requires. libzip takes
+// an entry's Info-ZIP Unicode Path field for its name, while other readers
+// (LibreOffice, Python's zipfile) take the stored one: where the two differ,
+// the program would fill a part those readers do not show.
+void checkEntryNames(ZipPackage::Impl& impl) {
+    const std::string who = inQuotes(impl.displayName);
+    std::optional<std::vector<ZipDirectoryEntry>> directory = readZipDirectory(impl.bytes, impl.names.size());
+    if (!directory)
+        throw Failure(who + " is damaged: its zip directory cannot be read; save the document again from its "
+                            "Office program");
+    impl.directory = std::move(*directory);
+    for (const ZipDirectoryEntry& entry : impl.directory) {
+        if (!entry.unicodePath || *entry.unicodePath == entry.storedName) continue;
+        const std::string stored = storedNameAsUtf8(entry);
+        if (stored == *entry.unicodePath) continue;
+        throw Failure(who + " is damaged: one of its entries has two names, " + inQuotes(stored) +
+                      " in its header and " + inQuotes(*entry.unicodePath) +
+                      " in its Unicode path field, and programs differ on which they read; save the document "
+                      "again from its Office program");
+    }
+    std::unordered_map<std::string, std::string_view> seen; // by the name in lower case
+    for (const std::string& entry : impl.names) {
+        auto [at, added] = seen.emplace(asciiLower(entry), entry);
+        if (added) continue;
+        const std::string names = at->second == entry ? "two entries named " + inQuotes(entry)
+                                                      : "entries named " + inQuotes(at->second) + " and " +
+                                                            inQuotes(entry) + ", which differ only in case";
+        throw Failure(who + " is damaged: it holds " + names + "; save the document again from its Office program");
+    }
+}
+
+} // namespace
 
 ZipPackage::ZipPackage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
@@ -94,12 +132,7 @@ ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, Zip
                           zip_strerror(impl->archive.get()) + ")");
         impl->names.emplace_back(entry);
     }
-    std::unordered_set<std::string_view> seen;
-    for (const std::string& entry : impl->names) {
-        if (!seen.insert(entry).second)
-            throw Failure(who + " is damaged: it holds two entries named " + inQuotes(entry) +
-                          "; save the document again from its Office program");
-    }
+    checkEntryNames(*impl);
     return ZipPackage(std::move(impl));
 }
 
@@ -109,8 +142,6 @@ const std::vector<std::string>& ZipPackage::entryNames() const { return impl_->n
 
 std::optional<std::size_t> ZipPackage::find(std::string_view name) const {
     const auto& names = impl_->names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return i;
     for (std::size_t i = 0; i < names.size(); ++i)
         if (equalsIgnoringAsciiCase(names[i], name)) return i;
     return std::nullopt;
@@ -171,6 +202,18 @@ std::string ZipPackage::read(std::string_view name) const {
 }
 
 std::string_view ZipPackage::bytes() const { return impl_->bytes; }
+
+void ZipPackage::checkLocalHeaders() const {
+    const Impl& p = *impl_;
+    for (const ZipDirectoryEntry& entry : p.directory) {
+        const std::optional<std::string> disagreement = localHeaderDisagreement(p.bytes, entry);
+        if (!disagreement) continue;
+        throw Failure(inQuotes(p.displayName) + " is damaged: the zip directory's record of the entry " +
+                      inQuotes(storedNameAsUtf8(entry)) + " disagrees with the entry itself (" + *disagreement +
+                      "), so it cannot be copied into the documents; save the document again from its Office "
+                      "program");
+    }
+}
 
 ZipPackage::Impl& ZipPackage::impl() const { return *impl_; }
 

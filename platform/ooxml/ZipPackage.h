@@ -23,8 +23,10 @@ struct ZipLimits {
 class ZipPackage {
 public:
     // Opens the package at path. A file that is not a zip, a truncated one,
-    // an OLE compound file (encrypted or binary Office file) and a package
-    // with two entries of the same name are refused.
+    // an OLE compound file (encrypted or binary Office file), a package with
+    // two entries whose names are equal ignoring ASCII case, and one with an
+    // entry whose Unicode path field names it otherwise than its header are
+    // refused.
     static ZipPackage open(const std::filesystem::path& path, ZipLimits limits = {});
     // The same checks on a package held in memory; displayName names it in messages.
     static ZipPackage fromBytes(std::string bytes, std::string displayName, ZipLimits limits = {});
@@ -39,7 +41,8 @@ public:
     // Entry names in the order of the central directory.
     const std::vector<std::string>& entryNames() const;
 
-    // Index of the entry whose name equals name without regard to ASCII case.
+    // Index of the entry whose name equals name without regard to ASCII case
+    // (there is at most one).
     std::optional<std::size_t> find(std::string_view name) const;
 
     // Inflates an entry, enforcing the limits whatever the headers claim.
@@ -50,6 +53,12 @@ public:
     // The package's zip bytes as they were read, for the package writer,
     // which copies untouched entries from them raw.
     std::string_view bytes() const;
+    // For a package whose entries are copied raw: fails, naming the entry,
+    // unless every entry's local header (and data descriptor) states the
+    // name, compression method, CRC-32 and sizes of the central directory,
+    // and its data lies inside the file. libzip copies an entry by the
+    // central directory alone, so a lie there would reach every copy.
+    void checkLocalHeaders() const;
 
     struct Impl;
     // For the package writer: the underlying archive, to copy entries raw.
