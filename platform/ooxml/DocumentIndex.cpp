@@ -18,11 +18,12 @@ constexpr int runDepth = 4;
 constexpr int childDepth = 5;
 
 RunChildKind childKind(const XmlName& name) {
-    if (!isWordNamespace(name.uri)) return RunChildKind::other;
+    if (!isWordNamespace(name.uri)) return RunChildKind::object;
     if (name.local == "t") return RunChildKind::text;
     if (name.local == "tab") return RunChildKind::tab;
     if (name.local == "br" || name.local == "cr") return RunChildKind::lineBreak;
-    return RunChildKind::other;
+    if (name.local == "rPr" || name.local == "lastRenderedPageBreak") return RunChildKind::hidden;
+    return RunChildKind::object;
 }
 
 std::uint32_t textOffset(std::size_t offset, std::string_view partDescription) {
@@ -77,6 +78,7 @@ public:
             std::size_t offset = index_.text.size() - run.textBegin;
             if (child.kind == RunChildKind::tab) index_.text.push_back('\t');
             if (child.kind == RunChildKind::lineBreak) index_.text.push_back('\n');
+            if (child.kind == RunChildKind::object) index_.text.push_back(objectCharacter);
             child.textBegin = textOffset(offset, partDescription_);
             inText_ = child.kind == RunChildKind::text;
             ++run.childCount;

@@ -6,6 +6,15 @@
 // with the text each run holds. Elements are recognised by namespace URI
 // (Transitional or Strict WordprocessingML), never by prefix.
 //
+// A run's text is what its children show, one after another: the characters
+// of w:t, '\t' for w:tab, '\n' for w:br and w:cr. w:rPr and
+// w:lastRenderedPageBreak show nothing and add nothing. Every other child
+// (w:sym, w:noBreakHyphen, w:softHyphen, w:ptab, w:drawing, w:object,
+// w:pict, w:fldChar, w:instrText, note and comment references, w:ruby, date
+// and page-number blocks, elements of other namespaces such as
+// mc:AlternateContent, ...) shows something that is not text: it adds one
+// objectCharacter, which no UTF-8 text holds, so no tag matches across it.
+//
 // indexDocument throws paperloom::Failure for malformed XML, a DOCTYPE, or a
 // root element that is not a WordprocessingML document.
 
@@ -20,11 +29,16 @@ namespace paperloom::ooxml {
 inline constexpr std::string_view wordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view strictWordNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
+// The byte that stands for a run child showing something other than text.
+// It is never part of valid UTF-8, so neither tags nor values can hold it.
+inline constexpr char objectCharacter = '\xFF';
+
 enum class RunChildKind : std::uint8_t {
     text,      // w:t: its characters
     tab,       // w:tab: '\t'
     lineBreak, // w:br or w:cr: '\n'
-    other,     // w:rPr, drawings, field characters, ...: no text
+    object,    // shows something else (a symbol, a drawing, a field, ...): objectCharacter
+    hidden,    // w:rPr, w:lastRenderedPageBreak: nothing
 };
 
 struct RunChild {
@@ -32,9 +46,9 @@ struct RunChild {
     std::size_t end = 0;
     std::uint32_t textBegin = 0; // its characters, as offsets into the run's text
     std::uint32_t textEnd = 0;
-    RunChildKind kind = RunChildKind::other;
+    RunChildKind kind = RunChildKind::hidden;
 
-    bool holdsText() const { return kind != RunChildKind::other; }
+    bool holdsText() const { return kind != RunChildKind::hidden; }
 };
 
 struct IndexedRun {

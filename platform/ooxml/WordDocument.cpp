@@ -289,6 +289,15 @@ std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t ru
     return currentText(*parsed_, *edits_, paragraph, run);
 }
 
+namespace {
+
+// Empty patterns and patterns holding objectCharacter match nothing.
+bool matchable(std::string_view pattern) {
+    return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
+}
+
+} // namespace
+
 const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
     const ParsedTemplate& parsed = *parsed_;
     if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
@@ -302,7 +311,7 @@ const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::
             std::uint64_t held = 0;
             for (std::size_t i = 0; i < patterns.size(); ++i) {
                 const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
-                if ((held & bit) == 0 && !patterns[i].empty() && text.find(patterns[i]) != std::string_view::npos) held |= bit;
+                if ((held & bit) == 0 && matchable(patterns[i]) && text.find(patterns[i]) != std::string_view::npos) held |= bit;
             }
             if (held != 0) search->runs.push_back({paragraph, run, held});
         }
@@ -346,7 +355,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
     // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (pattern.empty() || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
+    if (!matchable(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
     // Printable ASCII, tabs and line feeds are written as they are; anything else
     // is checked and converted, with the run named in case it is refused.
     const bool plain = std::all_of(replacement.begin(), replacement.end(),
