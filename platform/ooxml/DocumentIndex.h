@@ -3,8 +3,9 @@
 // The one pass over a .docx main part that the document component works
 // from: the byte ranges of the body's paragraphs (w:p directly in w:body),
 // of their runs (w:r directly in the paragraph) and of each run's children,
-// with the text each run holds. Elements are recognised by namespace URI
-// (Transitional or Strict WordprocessingML), never by prefix.
+// with the text each run holds, and the page of each section. Elements are
+// recognised by namespace URI (Transitional or Strict WordprocessingML),
+// never by prefix.
 //
 // A run's text is what its children show, one after another: the characters
 // of w:t, '\t' for w:tab, '\n' for w:br and w:cr. w:rPr and
@@ -17,6 +18,8 @@
 //
 // indexDocument throws paperloom::Failure for malformed XML, a DOCTYPE, or a
 // root element that is not a WordprocessingML document.
+
+#include "platform/ooxml/SectionPage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,14 +75,27 @@ struct IndexedParagraph {
     std::string prefix;
 };
 
+// A section: the body paragraphs it governs and the text area of its pages.
+struct IndexedSection {
+    std::size_t paragraphEnd = 0; // it governs the paragraphs before this one that no earlier section does
+    SectionPage page;
+};
+
 struct DocumentIndex {
     bool strict = false; // the document uses the Strict WordprocessingML namespace
     std::vector<IndexedParagraph> paragraphs;
     std::vector<IndexedRun> runs;
     std::vector<RunChild> children;
     std::string text; // every run's text, one after another
+    // In document order; the last one is the body's own w:sectPr (or the
+    // defaults, when it has none) and governs every paragraph after the
+    // last paragraph-level w:sectPr.
+    std::vector<IndexedSection> sections;
 
     std::string_view runText(const IndexedRun& run) const { return std::string_view(text).substr(run.textBegin, run.textLength); }
+    // The section that governs body paragraph `paragraph`: the next
+    // paragraph-level w:sectPr at or after it, else the body's.
+    const IndexedSection& sectionOf(std::size_t paragraph) const;
 };
 
 bool isWordNamespace(std::string_view uri);

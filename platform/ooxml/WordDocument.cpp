@@ -377,6 +377,11 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
     const ParsedTemplate& parsed = *parsed_;
     DocumentEdits& edits = *edits_;
     RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+    const IndexedSection& section = parsed.index.sectionOf(paragraph);
+    if (!section.page.problem.empty())
+        throw Failure(parsed.who + ": the page setup of the section holding paragraph " + std::to_string(paragraph + 1) +
+                      " cannot be read (" + section.page.problem + "), so the picture cannot be fitted to the page; "
+                      "set the page size and margins again in Word and save the template");
 
     auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture; });
     if (media == edits.media.end()) {
@@ -403,8 +408,9 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
     markup.drawingId = edits.drawingIds.next(parsed.who);
     markup.relationshipId = media->relationshipId;
     markup.mediaName = mediaName;
-    markup.widthEmu = media->info.widthEmu;
-    markup.heightEmu = media->info.heightEmu;
+    const PictureExtent extent = fitToPage({media->info.widthEmu, media->info.heightEmu}, section.page);
+    markup.widthEmu = extent.widthEmu;
+    markup.heightEmu = extent.heightEmu;
     edit.drawings.push_back(inlinePictureMarkup(markup));
 }
 

@@ -81,9 +81,12 @@ public:
     // Appends a new, empty run at the end of paragraph; returns its index.
     std::size_t appendRun(std::size_t paragraph);
     // Places the picture file at the end of run as an inline picture at its
-    // natural size. The file is read once per document; placing the same path
+    // natural size, scaled down, keeping its aspect ratio, where that is wider
+    // or taller than the text area of the section holding the paragraph
+    // (SectionPage.h). The file is read once per document; placing the same path
     // again shares its media part. Throws for a file that is not a PNG, JPEG,
-    // GIF, BMP or TIFF picture, or cannot be read.
+    // GIF, BMP or TIFF picture, or cannot be read, and for a section whose page
+    // size or margins cannot be read.
     void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
 
     // Saves as a new file at path, atomically; an existing file is never replaced.
