@@ -44,7 +44,7 @@ public:
         return std::abs(*emu);
     }
 
-    // A number of columns: 1 where unset; below 1 is 1.
+    // A number of columns: 1 where unset or below 1.
     std::int64_t count(const std::optional<std::string>& value, std::string_view what) {
         if (!value) return 1;
         std::string_view digits = trimmed(*value);
@@ -57,7 +57,8 @@ public:
         }
         std::int64_t number = 0;
         for (char c : digits) number = number * 10 + (c - '0');
-        return negative ? 1 : std::max<std::int64_t>(1, number);
+        // Word allows 45 columns; a thousand keeps the arithmetic clear of overflow.
+        return negative ? 1 : std::clamp<std::int64_t>(number, 1, 1000);
     }
 
     // ST_OnOff; unset is nothing.
