@@ -46,9 +46,11 @@ inline std::vector<Part> docxParts(const std::string& mainXml, const std::string
     return parts;
 }
 
-// A complete, valid PNG of width x height grey pixels with no stated
-// resolution (so 96 dpi: 9525 EMU per pixel).
-inline std::string tinyPng(std::uint32_t width, std::uint32_t height) {
+// A complete, valid PNG of width x height grey pixels, 8 bits each, or 1 bit
+// each when bitDepth is 1; with a pHYs chunk stating pixelsPerMetre when it
+// is not 0, else with no stated resolution (so 96 dpi: 9525 EMU per pixel).
+inline std::string tinyPng(std::uint32_t width, std::uint32_t height, std::uint32_t pixelsPerMetre = 0,
+                           std::uint8_t bitDepth = 8) {
     auto be32 = [](std::uint32_t v) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 8 & 0xFF),
                            static_cast<char>(v & 0xFF)};
@@ -58,15 +60,19 @@ inline std::string tinyPng(std::uint32_t width, std::uint32_t height) {
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
         return be32(static_cast<std::uint32_t>(data.size())) + typed + be32(static_cast<std::uint32_t>(crc));
     };
+    const std::size_t rowBytes = bitDepth == 1 ? (width + 7) / 8 : width;
     std::string raw;
-    for (std::uint32_t y = 0; y < height; ++y) raw += std::string(1, '\0') + std::string(width, '\x80');
+    raw.reserve((rowBytes + 1) * height);
+    for (std::uint32_t y = 0; y < height; ++y) raw += std::string(1, '\0') + std::string(rowBytes, '\x80');
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
              static_cast<uLong>(raw.size()));
     packed.resize(size);
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x00\x00\x00\x00", 5)) +
-           chunk("IDAT", packed) + chunk("IEND", "");
+    const std::string header = be32(width) + be32(height) + static_cast<char>(bitDepth) + std::string("\x00\x00\x00\x00", 4);
+    const std::string resolution =
+        pixelsPerMetre == 0 ? std::string() : chunk("pHYs", be32(pixelsPerMetre) + be32(pixelsPerMetre) + std::string(1, '\x01'));
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + resolution + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 // A 1 x 1 GIF (GIF states no resolution: 9525 x 9525 EMU).

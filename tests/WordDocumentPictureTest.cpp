@@ -252,6 +252,103 @@ TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
                 HasSubstr("Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/image\""));
 }
 
+// A 4032 x 3024 phone photo stating 72 dpi: 56 x 42 inches, 51206400 x 38404800 EMU.
+const std::string photoAt72Dpi = test::tinyPng(4032, 3024, 2835, 1);
+
+std::string sectionXml(const std::string& page, const std::string& margins = "", const std::string& columns = "") {
+    return "<w:sectPr>" + page + margins + columns + "</w:sectPr>";
+}
+const std::string a4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+const std::string a4Margins = "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1134\" w:left=\"1417\" "
+                              "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+const std::string letter = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>";
+const std::string letterLandscape = "<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>";
+const std::string inchMargins = "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                                "w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+
+class PictureFitTest : public WordDocumentPictureTest {
+protected:
+    // Places picture once in every body paragraph of body and returns the
+    // drawings' extents in paragraph order.
+    std::vector<std::string> placedExtents(const std::string& body, const std::string& picture) {
+        WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(body))));
+        std::filesystem::path path = file("picture.png", picture);
+        for (std::size_t p = 0; p < document.paragraphCount(); ++p) document.placePicture(p, document.appendRun(p), path);
+        std::filesystem::path out = directory.path() / ("out" + std::to_string(++saved) + ".docx");
+        document.save(out);
+        return allMatches(test::readEntry(out, "word/document.xml"), "<wp:extent (cx=\"\\d+\" cy=\"\\d+\")");
+    }
+    int saved = 0;
+};
+
+// Natural size unless that is wider than one column of the text or taller than
+// the text of the paragraph's section: then scaled down, keeping the aspect ratio.
+TEST_F(PictureFitTest, LargePictureIsScaledDownToTheTextAreaOfTheSection) {
+    struct Case {
+        std::string name;
+        std::string section;
+        std::string picture;
+        std::string extent;
+    };
+    const std::vector<Case> cases = {
+        // 11906 - 2 x 1417 = 9072 twips wide: 5760720 EMU.
+        {"A4", sectionXml(a4, a4Margins), photoAt72Dpi, "cx=\"5760720\" cy=\"4320540\""},
+        // 12240 - 2 x 1440 = 9360 twips wide: 5943600 EMU.
+        {"Letter", sectionXml(letter, inchMargins), photoAt72Dpi, "cx=\"5943600\" cy=\"4457700\""},
+        // 12240 - 2 x 1440 = 9360 twips tall: the height is the limit.
+        {"Letter landscape", sectionXml(letterLandscape, inchMargins), photoAt72Dpi, "cx=\"7924800\" cy=\"5943600\""},
+        {"no section properties", "", photoAt72Dpi, "cx=\"5943600\" cy=\"4457700\""},
+        {"a section stating nothing", "<w:sectPr/>", photoAt72Dpi, "cx=\"5943600\" cy=\"4457700\""},
+        {"units", sectionXml("<w:pgSz w:w=\"8.5in\" w:h=\"279.4mm\"/>",
+                             "<w:pgMar w:top=\"-1in\" w:right=\"72pt\" w:bottom=\"2.54cm\" w:left=\"1440\" "
+                             "w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>"),
+         photoAt72Dpi, "cx=\"5943600\" cy=\"4457700\""},
+        {"gutter", sectionXml(letter, "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                                      "w:header=\"720\" w:footer=\"720\" w:gutter=\"360\"/>"),
+         photoAt72Dpi, "cx=\"5715000\" cy=\"4286250\""},
+        // (9360 - 720) / 2 = 4320 twips per column.
+        {"two columns", sectionXml(letter, inchMargins, "<w:cols w:num=\"2\" w:space=\"720\"/>"), photoAt72Dpi,
+         "cx=\"2743200\" cy=\"2057400\""},
+        {"columns of their own widths",
+         sectionXml(letter, inchMargins,
+                    "<w:cols w:num=\"2\" w:space=\"720\" w:equalWidth=\"0\"><w:col w:w=\"5640\" w:space=\"720\"/>"
+                    "<w:col w:w=\"3000\"/></w:cols>"),
+         photoAt72Dpi, "cx=\"1905000\" cy=\"1428750\""},
+        {"small picture", sectionXml(a4, a4Margins), test::tinyPng(4, 2), "cx=\"38100\" cy=\"19050\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(placedExtents("<w:p/>" + c.section, c.picture), ElementsAre(c.extent)) << c.name;
+}
+
+// A paragraph's section ends at the next paragraph-level w:sectPr at or after
+// it (also one in a block content control), else at the body's own w:sectPr.
+TEST_F(PictureFitTest, EachParagraphTakesThePageOfItsOwnSection) {
+    const std::string body = "<w:p/><w:p><w:pPr>" + sectionXml(a4, a4Margins) + "</w:pPr></w:p>"
+                             "<w:p/><w:sdt><w:sdtContent><w:p><w:pPr>" +
+                             sectionXml(letter, inchMargins, "<w:cols w:num=\"2\" w:space=\"720\"/>") +
+                             "</w:pPr></w:p></w:sdtContent></w:sdt><w:p/>"
+                             // A table's paragraphs end no section.
+                             "<w:tbl><w:tr><w:tc><w:p><w:pPr>" + sectionXml(a4) + "</w:pPr></w:p></w:tc></w:tr></w:tbl>" +
+                             sectionXml(letterLandscape, inchMargins);
+    EXPECT_THAT(placedExtents(body, photoAt72Dpi),
+                ElementsAre("cx=\"5760720\" cy=\"4320540\"", "cx=\"5760720\" cy=\"4320540\"",
+                            "cx=\"2743200\" cy=\"2057400\"", "cx=\"7924800\" cy=\"5943600\""));
+}
+
+TEST_F(PictureFitTest, RefusesASectionWhosePageCannotBeRead) {
+    const std::string body = "<w:p/>" + sectionXml(letter, "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
+                                                           "w:left=\"wide\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>");
+    WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(body))));
+    try {
+        document.placePicture(0, document.appendRun(0), file("a.png", test::tinyPng(1, 1)));
+        ADD_FAILURE() << "placed in a section whose margins cannot be read";
+    } catch (const Failure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("template.docx"));
+        EXPECT_THAT(failure.what(), HasSubstr("paragraph 1"));
+        EXPECT_THAT(failure.what(), HasSubstr("w:pgMar w:left is 'wide', which is not a measure"));
+    }
+}
+
 TEST_F(WordDocumentPictureTest, RefusesAFileThatIsNoPicture) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>")));
     WordDocument document = WordDocument::open(path);

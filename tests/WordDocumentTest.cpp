@@ -3,6 +3,7 @@
 // Byte identity is checked on the main part read back with libzip directly.
 
 #include "platform/Failure.h"
+#include "platform/ooxml/DocumentIndex.h"
 #include "platform/ooxml/WordDocument.h"
 #include "tests/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
@@ -100,6 +101,9 @@ TEST_F(WordDocumentTest, OnlyTheRewrittenRunChanges) {
     EXPECT_EQ(savedMainPart(document), expected);
 }
 
+// One objectCharacter in a run's text: a child that shows something other than text.
+const std::string object(1, objectCharacter);
+
 // A run whose text changes keeps its formatting and every child that holds no
 // text, and the tabs, breaks and whole w:t elements no replacement touched.
 TEST_F(WordDocumentTest, RewrittenRunKeepsWhatNoReplacementTouched) {
@@ -108,7 +112,7 @@ TEST_F(WordDocumentTest, RewrittenRunKeepsWhatNoReplacementTouched) {
                             "<w:fldChar w:fldCharType=\"end\"/><w:tab/><w:t xml:space='preserve'> kept </w:t>"
                             "<w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing><w:t>Bye Name</w:t></w:r>";
     WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p>" + run + "</w:p>")));
-    EXPECT_EQ(document.runText(0, 0), "Hello Name\n\t kept Bye Name");
+    EXPECT_EQ(document.runText(0, 0), "Hello Name\n" + object + object + object + "\t kept " + object + "Bye Name");
     EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), 2u);
     EXPECT_EQ(savedMainPart(document),
               documentXml("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">Hello Jo</w:t><w:br w:type=\"page\"/>"
@@ -119,17 +123,73 @@ TEST_F(WordDocumentTest, RewrittenRunKeepsWhatNoReplacementTouched) {
 }
 
 TEST_F(WordDocumentTest, ReplacementAcrossElementsKeepsTheElementsBetween) {
-    // "o<tab>W" spans a w:t, a w:tab and another w:t: the tab element is
-    // replaced, the field character in the middle of the run stays.
+    // "o<tab>W" spans a w:t, a w:tab and another w:t, and "s<br>e" a w:t, a
+    // w:br and a w:t: the tab and break elements are replaced. The field
+    // character stands for no text, so nothing matches across it.
     WordDocument document = WordDocument::open(writeTemplate(
         documentXml("<w:p><w:r><w:t>Two</w:t><w:tab/><w:t>Words</w:t><w:fldChar w:fldCharType=\"separate\"/>"
-                    "<w:br/><w:t>end</w:t></w:r></w:p>")));
+                    "<w:t>Ends</w:t><w:br/><w:t>end</w:t></w:r></w:p>")));
     EXPECT_EQ(document.replaceInRun(0, 0, "o\tW", "-"), 1u);
     EXPECT_EQ(document.replaceInRun(0, 0, "s\ne", "|"), 1u);
-    EXPECT_EQ(document.runText(0, 0), "Tw-ord|nd");
+    EXPECT_EQ(document.runText(0, 0), "Tw-ords" + object + "End|nd");
     EXPECT_EQ(savedMainPart(document),
-              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Tw-</w:t><w:t xml:space=\"preserve\">ord|</w:t>"
-                          "<w:fldChar w:fldCharType=\"separate\"/><w:t xml:space=\"preserve\">nd</w:t></w:r></w:p>"));
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Tw-</w:t><w:t xml:space=\"preserve\">ords</w:t>"
+                          "<w:fldChar w:fldCharType=\"separate\"/><w:t xml:space=\"preserve\">End|</w:t>"
+                          "<w:t xml:space=\"preserve\">nd</w:t></w:r></w:p>"));
+}
+
+// Of a run's children, w:rPr and w:lastRenderedPageBreak show nothing; every
+// child other than text, tabs and breaks shows one thing that is no text. A
+// tag never matches across such a child, which stays where it stood.
+TEST_F(WordDocumentTest, NoTagMatchesAcrossAChildThatIsNoText) {
+    struct Case {
+        std::string child;
+        bool showsNothing;
+    };
+    const std::vector<Case> cases = {
+        {"<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", false},
+        {"<w:noBreakHyphen/>", false},
+        {"<w:softHyphen/>", false},
+        {"<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>", false},
+        {"<w:fldChar w:fldCharType=\"begin\"/>", false},
+        {"<w:instrText xml:space=\"preserve\"> Name </w:instrText>", false},
+        {"<w:footnoteReference w:id=\"1\"/>", false},
+        {"<w:commentReference w:id=\"0\"/>", false},
+        {"<w:pgNum/>", false},
+        {"<w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing>", false},
+        {"<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+         "<mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent>",
+         false},
+        {"<w:lastRenderedPageBreak/>", true},
+        {"<w:rPr><w:b/></w:rPr>", true},
+    };
+    for (const Case& c : cases) {
+        WordDocument document = WordDocument::open(
+            writeTemplate(documentXml("<w:p><w:r><w:t>Na</w:t>" + c.child + "<w:t>me, Name</w:t></w:r></w:p>")));
+        EXPECT_EQ(document.runText(0, 0), c.showsNothing ? "Name, Name" : "Na" + object + "me, Name") << c.child;
+        EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), c.showsNothing ? 2u : 1u) << c.child;
+        EXPECT_EQ(document.replaceInRun(0, 0, "a" + object + "m", "x"), 0u) << c.child;
+        const std::string run = c.showsNothing
+                                    ? "<w:t xml:space=\"preserve\">Jo</w:t>" + c.child + "<w:t xml:space=\"preserve\">, Jo</w:t>"
+                                    : "<w:t>Na</w:t>" + c.child + "<w:t xml:space=\"preserve\">me, Jo</w:t>";
+        EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r>" + run + "</w:r></w:p>")) << c.child;
+    }
+}
+
+// A line feed, tab or carriage return inside w:t shows as a space: rewriting
+// the w:t for a replacement keeps them in it, while those of the value become
+// w:br and w:tab. The text reads back the same from the saved document.
+TEST_F(WordDocumentTest, LineFeedsAndTabsInsideATextStayInIt) {
+    WordDocument document = WordDocument::open(
+        writeTemplate(documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Dear\nName,\tsee&#13;you</w:t></w:r></w:p>")));
+    EXPECT_EQ(document.runText(0, 0), "Dear\nName,\tsee\ryou");
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo\tDoe\nJr"), 1u);
+    std::filesystem::path out = directory.path() / "out.docx";
+    document.save(out);
+    EXPECT_EQ(test::readEntry(out, "word/document.xml"),
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Dear\nJo</w:t><w:tab/><w:t xml:space=\"preserve\">Doe</w:t>"
+                          "<w:br/><w:t xml:space=\"preserve\">Jr,\tsee&#13;you</w:t></w:r></w:p>"));
+    EXPECT_EQ(WordDocument::open(out).runText(0, 0), document.runText(0, 0));
 }
 
 TEST_F(WordDocumentTest, ReplaceFindsOccurrencesLeftToRightWithoutOverlap) {
@@ -196,6 +256,19 @@ TEST_F(WordDocumentTest, SetRunTextKeepsTheCommonStartAndEndElements) {
     EXPECT_EQ(savedMainPart(document),
               documentXml("<w:p><w:r><w:t>Hi</w:t><w:br w:type=\"page\"/><w:t xml:space=\"preserve\">new</w:t>"
                           "<w:tab/><w:t>end</w:t></w:r></w:p>"));
+}
+
+// Text cannot stand for a child that is no text, so writing a run's text never
+// removes one: those in the replaced stretch follow the new text.
+TEST_F(WordDocumentTest, SetRunTextKeepsTheChildrenThatAreNoText) {
+    WordDocument document = WordDocument::open(writeTemplate(documentXml(
+        "<w:p><w:r><w:t xml:space=\"preserve\">Hi </w:t><w:sym w:char=\"F04A\"/><w:t>old</w:t><w:noBreakHyphen/>"
+        "<w:t>end</w:t></w:r></w:p>")));
+    document.setRunText(0, 0, "Hi new end");
+    EXPECT_EQ(document.runText(0, 0), "Hi new " + object + object + "end");
+    EXPECT_EQ(savedMainPart(document),
+              documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Hi </w:t><w:t xml:space=\"preserve\">new </w:t>"
+                          "<w:sym w:char=\"F04A\"/><w:noBreakHyphen/><w:t>end</w:t></w:r></w:p>"));
 }
 
 TEST_F(WordDocumentTest, TextIntoRunsWithoutTextOrWrittenAsEmptyElements) {

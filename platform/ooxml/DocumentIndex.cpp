@@ -3,11 +3,19 @@
 #include "platform/Failure.h"
 #include "platform/ooxml/XmlParser.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace paperloom::ooxml {
 
 bool isWordNamespace(std::string_view uri) { return uri == wordNamespace || uri == strictWordNamespace; }
+
+const IndexedSection& DocumentIndex::sectionOf(std::size_t paragraph) const {
+    auto section = std::upper_bound(sections.begin(), sections.end(), paragraph,
+                                    [](std::size_t p, const IndexedSection& s) { return p < s.paragraphEnd; });
+    return section == sections.end() ? sections.back() : *section;
+}
 
 namespace {
 
@@ -18,12 +26,111 @@ constexpr int runDepth = 4;
 constexpr int childDepth = 5;
 
 RunChildKind childKind(const XmlName& name) {
-    if (!isWordNamespace(name.uri)) return RunChildKind::other;
+    if (!isWordNamespace(name.uri)) return RunChildKind::object;
     if (name.local == "t") return RunChildKind::text;
     if (name.local == "tab") return RunChildKind::tab;
     if (name.local == "br" || name.local == "cr") return RunChildKind::lineBreak;
-    return RunChildKind::other;
+    if (name.local == "rPr" || name.local == "lastRenderedPageBreak") return RunChildKind::hidden;
+    return RunChildKind::object;
 }
+
+bool isWordElement(const XmlName& name, std::string_view local) { return name.local == local && isWordNamespace(name.uri); }
+
+// Elements whose children are block content like the body's: paragraphs in
+// them are paragraphs of the body's flow, and may end a section.
+bool isBlockContainer(const XmlName& name) {
+    return isWordNamespace(name.uri) && (name.local == "document" || name.local == "body" || name.local == "sdt" ||
+                                         name.local == "sdtContent" || name.local == "customXml");
+}
+
+std::optional<std::string> wordAttribute(const XmlName& element, const XmlAttributes& attributes, std::string_view local) {
+    const char* value = attributes.find(element.uri, local);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Follows the body's block structure to its sections: each w:sectPr in the
+// properties of a paragraph of the body's flow (directly in the body, or in a
+// block content control or custom XML element) ends a section, and the
+// body's own w:sectPr describes the last one.
+class SectionTracker {
+public:
+    explicit SectionTracker(DocumentIndex& index) : index_(index) {}
+
+    void start(int depth, const XmlName& name, const XmlAttributes& attributes) {
+        if (sectionDepth_ != 0) {
+            readSetting(depth, name, attributes);
+        } else if (depth == blockDepth_ + 1) {
+            if (isBlockContainer(name)) blockDepth_ = depth;
+            else if (isWordElement(name, "p")) paragraphDepth_ = depth;
+            else if (depth == bodyDepth + 1 && isWordElement(name, "sectPr")) openSection(depth, false);
+        } else if (paragraphDepth_ != 0) {
+            if (depth == paragraphDepth_ + 1 && isWordElement(name, "pPr")) propertiesDepth_ = depth;
+            else if (propertiesDepth_ != 0 && depth == propertiesDepth_ + 1 && isWordElement(name, "sectPr")) openSection(depth, true);
+        }
+    }
+
+    void end(int depth) {
+        if (sectionDepth_ != 0) {
+            if (depth == sectionDepth_) closeSection();
+            else if (depth == sectionDepth_ + 1) inColumns_ = false;
+        } else if (depth == propertiesDepth_) {
+            propertiesDepth_ = 0;
+        } else if (depth == paragraphDepth_) {
+            paragraphDepth_ = 0;
+        } else if (depth == blockDepth_) {
+            --blockDepth_;
+        }
+    }
+
+    // After the whole part: the last section, the body's.
+    void finish() { index_.sections.push_back({index_.paragraphs.size(), sectionPage(bodySettings_)}); }
+
+private:
+    void openSection(int depth, bool inParagraph) {
+        sectionDepth_ = depth;
+        inParagraph_ = inParagraph;
+        settings_ = SectionSettings{};
+    }
+
+    void readSetting(int depth, const XmlName& name, const XmlAttributes& attributes) {
+        if (depth == sectionDepth_ + 1) {
+            if (isWordElement(name, "pgSz")) {
+                settings_.pageWidth = wordAttribute(name, attributes, "w");
+                settings_.pageHeight = wordAttribute(name, attributes, "h");
+            } else if (isWordElement(name, "pgMar")) {
+                settings_.marginTop = wordAttribute(name, attributes, "top");
+                settings_.marginRight = wordAttribute(name, attributes, "right");
+                settings_.marginBottom = wordAttribute(name, attributes, "bottom");
+                settings_.marginLeft = wordAttribute(name, attributes, "left");
+                settings_.gutter = wordAttribute(name, attributes, "gutter");
+            } else if (isWordElement(name, "cols")) {
+                inColumns_ = true;
+                settings_.columnCount = wordAttribute(name, attributes, "num");
+                settings_.columnSpace = wordAttribute(name, attributes, "space");
+                settings_.equalWidth = wordAttribute(name, attributes, "equalWidth");
+            }
+        } else if (depth == sectionDepth_ + 2 && inColumns_ && isWordElement(name, "col")) {
+            if (std::optional<std::string> width = wordAttribute(name, attributes, "w")) settings_.columnWidths.push_back(std::move(*width));
+        }
+    }
+
+    void closeSection() {
+        if (inParagraph_) index_.sections.push_back({index_.paragraphs.size(), sectionPage(settings_)});
+        else bodySettings_ = std::move(settings_); // a second one (not valid) wins, as the last word
+        sectionDepth_ = 0;
+        inColumns_ = false;
+    }
+
+    DocumentIndex& index_;
+    int blockDepth_ = 0;      // the innermost open element of the block structure
+    int paragraphDepth_ = 0;  // an open paragraph of the body's flow
+    int propertiesDepth_ = 0; // its open w:pPr
+    int sectionDepth_ = 0;    // an open w:sectPr being read
+    bool inParagraph_ = false;
+    bool inColumns_ = false;
+    SectionSettings settings_;
+    SectionSettings bodySettings_;
+};
 
 std::uint32_t textOffset(std::size_t offset, std::string_view partDescription) {
     if (offset > std::numeric_limits<std::uint32_t>::max())
@@ -34,10 +141,13 @@ std::uint32_t textOffset(std::size_t offset, std::string_view partDescription) {
 class IndexBuilder final : public XmlHandler {
 public:
     IndexBuilder(DocumentIndex& index, std::string_view partDescription)
-        : index_(index), partDescription_(partDescription) {}
+        : index_(index), partDescription_(partDescription), sections_(index) {}
 
-    void startElement(const XmlParser& parser, const XmlName& name, const XmlAttributes&) override {
+    void finish() { sections_.finish(); }
+
+    void startElement(const XmlParser& parser, const XmlName& name, const XmlAttributes& attributes) override {
         ++depth_;
+        sections_.start(depth_, name, attributes);
         std::size_t begin = parser.currentByteIndex();
         std::size_t tagEnd = begin + parser.currentByteCount();
         if (depth_ == 1) {
@@ -77,6 +187,7 @@ public:
             std::size_t offset = index_.text.size() - run.textBegin;
             if (child.kind == RunChildKind::tab) index_.text.push_back('\t');
             if (child.kind == RunChildKind::lineBreak) index_.text.push_back('\n');
+            if (child.kind == RunChildKind::object) index_.text.push_back(objectCharacter);
             child.textBegin = textOffset(offset, partDescription_);
             inText_ = child.kind == RunChildKind::text;
             ++run.childCount;
@@ -108,6 +219,7 @@ public:
         } else if (depth_ == bodyDepth) {
             inBody_ = false;
         }
+        sections_.end(depth_);
         --depth_;
     }
 
@@ -123,6 +235,7 @@ private:
     bool inParagraph_ = false;
     bool inRun_ = false;
     bool inText_ = false;
+    SectionTracker sections_;
 };
 
 } // namespace
@@ -131,6 +244,7 @@ DocumentIndex indexDocument(std::string_view xml, std::string_view partDescripti
     DocumentIndex index;
     IndexBuilder builder(index, partDescription);
     XmlParser::parse(xml, builder, partDescription);
+    builder.finish();
     return index;
 }
 

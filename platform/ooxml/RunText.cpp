@@ -90,7 +90,8 @@ std::string writableText(std::string_view text, std::string_view context) {
 std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
                        std::vector<std::size_t>& positions) {
     positions.clear();
-    if (pattern.empty()) return 0;
+    // Nothing matches across a child that is no text.
+    if (pattern.empty() || pattern.find(objectCharacter) != std::string_view::npos) return 0;
     for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
          found = edit.text.find(pattern, found + pattern.size()))
         positions.push_back(found);
@@ -169,12 +170,23 @@ void assignText(RunTextEdit& edit, std::string_view text) {
                          : prefix > 0          ? edit.origins[prefix - 1].anchor
                          : !old.empty()        ? edit.origins[0].anchor
                                                : endOfRun;
+    // A child that is no text cannot be written as text, so it is never
+    // removed: those in the replaced stretch stay, after the new text.
+    std::string result;
     std::vector<CharOrigin> origins;
-    origins.reserve(text.size());
+    result.reserve(old.size() + text.size());
+    origins.reserve(old.size() + text.size());
+    result.append(text.substr(0, text.size() - suffix));
     origins.insert(origins.end(), edit.origins.begin(), edit.origins.begin() + static_cast<std::ptrdiff_t>(prefix));
     origins.insert(origins.end(), text.size() - prefix - suffix, CharOrigin{anchor, insertedCharacter});
+    for (std::size_t i = prefix; i < removedEnd; ++i) {
+        if (old[i] != objectCharacter) continue;
+        result.push_back(objectCharacter);
+        origins.push_back(edit.origins[i]);
+    }
+    result.append(text.substr(text.size() - suffix));
     origins.insert(origins.end(), edit.origins.begin() + static_cast<std::ptrdiff_t>(removedEnd), edit.origins.end());
-    edit.text.assign(text);
+    edit.text = std::move(result);
     edit.origins = std::move(origins);
 }
 

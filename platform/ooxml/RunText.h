@@ -40,14 +40,17 @@ RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run);
 std::string writableText(std::string_view text, std::string_view context);
 
 // Replaces every occurrence of pattern, left to right without overlap, by
-// replacement (already writable); returns the count. The text is changed in
+// replacement (already writable); returns the count. A pattern holding
+// objectCharacter matches nothing. The text is changed in
 // place; positions is working space, kept by the caller so that repeated
 // calls allocate nothing once it and the text have grown.
 std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
                        std::vector<std::size_t>& positions);
 
 // Makes text (already writable) the run's text; the longest common prefix and
-// suffix of the old and the new text keep their origins, the rest is new.
+// suffix of the old and the new text keep their origins, the rest is new,
+// except the run's children that are no text: those between the prefix and
+// the suffix stay, in their order, right after the new text.
 void assignText(RunTextEdit& edit, std::string_view text);
 
 } // namespace paperloom::ooxml

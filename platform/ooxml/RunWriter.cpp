@@ -48,9 +48,34 @@ void appendNewText(std::string& out, std::string_view prefix, std::string_view t
     flush(text.size());
 }
 
+// The characters [from, to) of a changed w:t in w:t elements. A tab or line
+// feed a replacement brought in becomes w:tab or w:br; one the w:t held itself
+// (Word shows it as a space) stays a character of the w:t, as do its carriage
+// returns, written as "&#13;" as they must have been.
+void appendTextChildText(std::string& out, std::string_view prefix, const RunTextEdit& edit, std::size_t from, std::size_t to) {
+    const std::string_view text = edit.text;
+    std::size_t start = from;
+    auto flush = [&](std::size_t end) {
+        if (end == start) return;
+        appendTagStart(out, prefix, "t");
+        out.append(" xml:space=\"preserve\">");
+        appendEscapedText(out, text.substr(start, end - start));
+        appendEndTag(out, prefix, "t");
+    };
+    for (std::size_t k = from; k < to; ++k) {
+        if ((text[k] != '\t' && text[k] != '\n') || edit.origins[k].offset != insertedCharacter) continue;
+        flush(k);
+        appendTagStart(out, prefix, text[k] == '\t' ? "tab" : "br");
+        out.append("/>");
+        start = k + 1;
+    }
+    flush(to);
+}
+
 // The characters [from, to) of the edited text that belong to child c:
 // the child's own bytes when they are exactly its original characters, else
-// original tab and break elements as they were and everything else as new text.
+// a w:t's characters rewritten, and for any other child its element in the
+// place of its own character, with new text as new text around it.
 void appendChildText(std::string& out, std::string_view part, const RunChild& child, const RunTextEdit& edit, std::size_t from, std::size_t to, std::string_view prefix) {
     std::size_t length = child.textEnd - child.textBegin;
     bool untouched = to - from == length;
@@ -59,10 +84,12 @@ void appendChildText(std::string& out, std::string_view part, const RunChild& ch
         out.append(part.substr(child.begin, child.end - child.begin));
         return;
     }
+    if (child.kind == RunChildKind::text) {
+        appendTextChildText(out, prefix, edit, from, to);
+        return;
+    }
     std::size_t start = from;
-    // A text child's characters all go out as new text; a tab's or break's own
-    // character is written as its element.
-    for (std::size_t k = child.kind == RunChildKind::text ? to : from; k < to; ++k) {
+    for (std::size_t k = from; k < to; ++k) {
         if (edit.origins[k].offset == insertedCharacter) continue;
         appendNewText(out, prefix, std::string_view(edit.text).substr(start, k - start));
         out.append(part.substr(child.begin, child.end - child.begin));

@@ -302,6 +302,15 @@ std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t ru
     return currentText(*parsed_, *edits_, paragraph, run);
 }
 
+namespace {
+
+// Empty patterns and patterns holding objectCharacter match nothing.
+bool matchable(std::string_view pattern) {
+    return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
+}
+
+} // namespace
+
 const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
     const ParsedTemplate& parsed = *parsed_;
     if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
@@ -315,7 +324,7 @@ const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::
             std::uint64_t held = 0;
             for (std::size_t i = 0; i < patterns.size(); ++i) {
                 const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
-                if ((held & bit) == 0 && !patterns[i].empty() && text.find(patterns[i]) != std::string_view::npos) held |= bit;
+                if ((held & bit) == 0 && matchable(patterns[i]) && text.find(patterns[i]) != std::string_view::npos) held |= bit;
             }
             if (held != 0) search->runs.push_back({paragraph, run, held});
         }
@@ -359,7 +368,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
     // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (pattern.empty() || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
+    if (!matchable(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
     // Printable ASCII, tabs and line feeds are written as they are; anything else
     // is checked and converted, with the run named in case it is refused.
     const bool plain = std::all_of(replacement.begin(), replacement.end(),
@@ -381,6 +390,11 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
     const ParsedTemplate& parsed = *parsed_;
     DocumentEdits& edits = *edits_;
     RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+    const IndexedSection& section = parsed.index.sectionOf(paragraph);
+    if (!section.page.problem.empty())
+        throw Failure(parsed.who + ": the page setup of the section holding paragraph " + std::to_string(paragraph + 1) +
+                      " cannot be read (" + section.page.problem + "), so the picture cannot be fitted to the page; "
+                      "set the page size and margins again in Word and save the template");
 
     auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture; });
     if (media == edits.media.end()) {
@@ -407,8 +421,9 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
     markup.drawingId = edits.drawingIds.next(parsed.who);
     markup.relationshipId = media->relationshipId;
     markup.mediaName = mediaName;
-    markup.widthEmu = media->info.widthEmu;
-    markup.heightEmu = media->info.heightEmu;
+    const PictureExtent extent = fitToPage({media->info.widthEmu, media->info.heightEmu}, section.page);
+    markup.widthEmu = extent.widthEmu;
+    markup.heightEmu = extent.heightEmu;
     edit.drawings.push_back(inlinePictureMarkup(markup));
 }
 

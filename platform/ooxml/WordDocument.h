@@ -52,7 +52,9 @@ public:
     // Runs standing directly in paragraph, in order (appended runs included).
     std::size_t runCount(std::size_t paragraph) const;
 
-    // The run's text: w:t characters, w:tab as '\t', w:br and w:cr as '\n'.
+    // The run's text: w:t characters, w:tab as '\t', w:br and w:cr as '\n', and
+    // objectCharacter (DocumentIndex.h) for each child that shows something
+    // other than text (a symbol, a drawing, a field, ...).
     std::string runText(std::size_t paragraph, std::size_t run) const;
     // The same text without a copy; valid until the document is next changed.
     std::string_view runTextView(std::size_t paragraph, std::size_t run) const;
@@ -65,24 +67,30 @@ public:
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
-    // new text keep their elements; the rest is new. Throws for a character
-    // XML 1.0 cannot hold (or text that is not UTF-8).
+    // new text keep their elements; the rest is new, but children that are no
+    // text are never removed: those in the replaced stretch follow the new
+    // text. Throws for a character XML 1.0 cannot hold (or text that is not UTF-8).
     void setRunText(std::size_t paragraph, std::size_t run, std::string_view text);
     // Replaces every occurrence of pattern in the run's current text, found left
     // to right without overlap, by replacement (text in the form setRunText
     // takes); the replacements are not searched again. Characters no replacement
-    // touched keep their own elements. Returns the number of occurrences; costs
-    // a search of the run's text and nothing more when there is none. An empty
-    // pattern matches nothing. Throws as setRunText for the replacement.
+    // touched keep their own elements (a tab or line feed inside a w:t stays
+    // there). Returns the number of occurrences; costs a search of the run's
+    // text and nothing more when there is none. An empty pattern, or one
+    // holding objectCharacter, matches nothing, so no occurrence spans a child
+    // that is no text. Throws as setRunText for the replacement.
     std::size_t replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                              std::string_view replacement);
 
     // Appends a new, empty run at the end of paragraph; returns its index.
     std::size_t appendRun(std::size_t paragraph);
     // Places the picture file at the end of run as an inline picture at its
-    // natural size. The file is read once per document; placing the same path
+    // natural size, scaled down, keeping its aspect ratio, where that is wider
+    // or taller than the text area of the section holding the paragraph
+    // (SectionPage.h). The file is read once per document; placing the same path
     // again shares its media part. Throws for a file that is not a PNG, JPEG,
-    // GIF, BMP or TIFF picture, or cannot be read.
+    // GIF, BMP or TIFF picture, or cannot be read, and for a section whose page
+    // size or margins cannot be read.
     void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
 
     // Saves as a new file at path through fileSystem, atomically; an existing
