@@ -4,6 +4,7 @@
 #   scripts/install-dependencies.sh          what building the program needs
 #   scripts/install-dependencies.sh --tests  also what the test suite needs
 #   scripts/install-dependencies.sh --windows  what the Windows build needs
+#   scripts/install-dependencies.sh --packages  what making the Debian package needs
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config python3 libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
@@ -14,6 +15,9 @@ windowsPackages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev make autoconf 
   wine64 xvfb xdotool)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=("${windowsPackages[@]}")
+fi
+if [[ "${1:-}" == "--packages" ]]; then
+  packages+=(dpkg-dev file)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(

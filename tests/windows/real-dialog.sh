@@ -28,6 +28,9 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
+# Wine's windows are drawn on the display of the session's first program: the
+# test runs alone (RUN_SERIAL) and waits for an earlier session to end.
+"$here/wine.sh" --wait-for-server
 (cd "$work/run" && exec script -qec "'$here/wine.sh' '$program'; echo \"exit status \$?\" >'$work/status'" /dev/null) \
   >"$work/console.log" 2>&1 &
 pids+=($!)
