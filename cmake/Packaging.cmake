@@ -3,17 +3,22 @@
 # licence notices of what is linked into the executable); elsewhere a Debian
 # package whose dependencies dpkg-shlibdeps reads from the program.
 
-# The bundled example, made from its readable sources at build time.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The bundled example, made from its readable sources at build time by
+# scripts/make-example.py.
+find_package(Python3 COMPONENTS Interpreter)
 set(exampleFolder ${PROJECT_BINARY_DIR}/example)
-file(GLOB_RECURSE exampleSources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/example/*)
-add_custom_command(
-  OUTPUT ${exampleFolder}/Offer.docx ${exampleFolder}/InformationForPaperloom.xlsx ${exampleFolder}/Signature.png
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${exampleFolder}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-example.py ${exampleFolder}
-  DEPENDS ${exampleSources} ${PROJECT_SOURCE_DIR}/scripts/make-example.py
-  COMMENT "Making the bundled example")
-add_custom_target(paperloom_example ALL DEPENDS ${exampleFolder}/Offer.docx)
+if(Python3_Interpreter_FOUND)
+  file(GLOB_RECURSE exampleSources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/example/*)
+  add_custom_command(
+    OUTPUT ${exampleFolder}/Offer.docx ${exampleFolder}/InformationForPaperloom.xlsx ${exampleFolder}/Signature.png
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${exampleFolder}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-example.py ${exampleFolder}
+    DEPENDS ${exampleSources} ${PROJECT_SOURCE_DIR}/scripts/make-example.py
+    COMMENT "Making the bundled example")
+  add_custom_target(paperloom_example ALL DEPENDS ${exampleFolder}/Offer.docx)
+else()
+  message(WARNING "python3 was not found: the program builds, but installing it and its packages need the example")
+endif()
 
 if(WIN32)
   set(programDestination .)
