@@ -12,7 +12,10 @@
 #include <cderr.h>
 
 #include <cstdio>
+#include <istream>
 #include <ostream>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 namespace paperloom::system {
@@ -70,6 +73,46 @@ bool inputIsConsole() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+// A console's input read as UTF-16 (ReadConsoleW) and handed on as UTF-8:
+// reading its bytes instead loses the characters outside ASCII on many
+// Windows versions, whatever the console's code page.
+class ConsoleUtf8Input final : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        wchar_t wide[4096];
+        DWORD got = 0;
+        if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide, 4096, &got, nullptr) || got == 0) {
+            return traits_type::eof();
+        }
+        // Ctrl+Z at the start of a line ends a console's input.
+        if (wide[0] == L'\x1a') return traits_type::eof();
+        buffer_ = utf8FromWide(std::wstring_view(wide, got));
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string buffer_;
+};
+
+// The system dialog for a program at a console; its console form, used once
+// the dialog cannot be shown, reads the console through ConsoleUtf8Input.
+class ConsoleProgramFileDialog final : public FileDialog {
+public:
+    explicit ConsoleProgramFileDialog(std::ostream& prompt)
+        : dialog_(makeWindowsFileDialog(input_, prompt, showOpenFileDialog)) {}
+
+    std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
+        return dialog_->chooseFile(title);
+    }
+
+private:
+    ConsoleUtf8Input buffer_;
+    std::istream input_{&buffer_};
+    std::unique_ptr<FileDialog> dialog_;
+};
+
 } // namespace
 
 std::string commonDialogErrorText(unsigned long error) {
@@ -103,7 +146,8 @@ std::unique_ptr<FileDialog> makeWindowsFileDialog(std::istream& input, std::ostr
 std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt) {
     // Read as bytes, the redirected answers are UTF-8 whatever the console's code page.
     if (!inputIsConsole()) return std::make_unique<ConsoleFileDialog>(input, prompt);
-    return makeWindowsFileDialog(input, prompt, showOpenFileDialog);
+    // At a console, input (standard input's bytes) is read as UTF-16 instead.
+    return std::make_unique<ConsoleProgramFileDialog>(prompt);
 }
 
 } // namespace paperloom::system
