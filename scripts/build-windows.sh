@@ -9,10 +9,11 @@
 #                           entries copied from the machine's deb entries
 #                           (also when PAPERLOOM_ADD_SOURCE_ENTRIES=1, as CI sets)
 #     --rebuild-libraries   build the libraries again even when built before
-# The libraries are built once into build/windows/libraries and reused; the
-# program and its tests are built in build/windows/program
-# (build/windows/program/app/Paperloom.exe). PAPERLOOM_JOBS sets the number
-# of parallel jobs (default: the number of processors).
+# The libraries are built once into build/windows/libraries and reused until
+# this script or the toolchain file changes; the program and its tests are
+# built in build/windows/program (build/windows/program/app/Paperloom.exe).
+# PAPERLOOM_JOBS sets the number of parallel jobs (default: the number of
+# processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -82,17 +83,19 @@ addDebSrcEntries() {
 # newest in the security suite is not always on the mirror yet) into
 # $libraries/source and prints its folder; notes the version in versions.txt.
 fetchSource() {
-  local package=$1 version folder
+  local package=$1 version upstream folder
   mkdir -p "$libraries/source"
   for version in $(apt-cache showsrc "$package" | awk '$1=="Version:" {print $2}' | sort -u -r -V); do
-    folder=$(find "$libraries/source" -maxdepth 1 -type d -name "$package-${version%%-*}" | head -n 1)
+    upstream=${version#*:}
+    upstream=${upstream%-*}
+    folder=$(find "$libraries/source" -maxdepth 1 -type d -name "$package-$upstream" | head -n 1)
     if [[ -z $folder ]] || [[ $(cat "$folder/.debian-version" 2>/dev/null) != "$version" ]]; then
       [[ -n $folder ]] && rm -rf "$folder"
       if ! (cd "$libraries/source" && apt-get source -qq "$package=$version" >"$libraries/source/$package.log" 2>&1); then
         echo "source package $package $version did not download; trying an older revision" >&2
         continue
       fi
-      folder=$(find "$libraries/source" -maxdepth 1 -type d -name "$package-${version%%-*}" | head -n 1)
+      folder=$(find "$libraries/source" -maxdepth 1 -type d -name "$package-$upstream" | head -n 1)
       echo "$version" >"$folder/.debian-version"
     fi
     echo "$package $version" >>"$libraries/versions.txt"
@@ -182,9 +185,12 @@ EOF
   cp "$libraries/versions.txt" "$prefix/versions.txt"
 }
 
-if [[ $rebuild == 1 || ! -f $prefix/versions.txt ]]; then
+# The libraries are built again when this script or the toolchain file changed.
+recipe=$(cat "$project/scripts/build-windows.sh" "$toolchain" | sha256sum | cut -d' ' -f1)
+if [[ $rebuild == 1 || ! -f $prefix/versions.txt || $(cat "$prefix/recipe" 2>/dev/null) != "$recipe" ]]; then
   echo "== Building the Windows libraries in build/windows/libraries"
   buildLibraries
+  echo "$recipe" >"$prefix/recipe"
 else
   echo "== Reusing the Windows libraries in build/windows/libraries (--rebuild-libraries builds them again)"
 fi
