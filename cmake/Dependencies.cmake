@@ -11,6 +11,13 @@ if(PKG_CONFIG_FOUND)
 endif()
 if(LIBZIP_FOUND)
   add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
+  # The Windows build links a static libzip, which does not bring the
+  # libraries it needs itself (zlib, advapi32); its pkg-config file lists them.
+  if(WIN32)
+    set(libzipNeeds ${LIBZIP_STATIC_LIBRARIES})
+    list(REMOVE_ITEM libzipNeeds zip)
+    target_link_libraries(PkgConfig::LIBZIP INTERFACE ${libzipNeeds})
+  endif()
 else()
   find_package(libzip CONFIG REQUIRED)
 endif()

@@ -3,9 +3,22 @@
 # and that are not installed yet. Run as root (or with sudo available).
 #   scripts/install-dependencies.sh          what building the program needs
 #   scripts/install-dependencies.sh --tests  also what the test suite needs
+#   scripts/install-dependencies.sh --windows  what the Windows build needs
+#   scripts/install-dependencies.sh --packages  what making the Debian package needs
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config python3 libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
+# The Windows build: the cross compilers, Debian's Windows zlib, the tools
+# that unpack and build source packages, GoogleTest's sources, and Wine with a virtual
+# display and xdotool to run the program and its tests.
+windowsPackages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev make autoconf automake libtool googletest
+  wine64 xvfb xdotool)
+if [[ "${1:-}" == "--windows" ]]; then
+  packages+=("${windowsPackages[@]}")
+fi
+if [[ "${1:-}" == "--packages" ]]; then
+  packages+=(dpkg-dev file)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     libgtest-dev libgmock-dev             # unit tests
@@ -16,6 +29,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     valgrind
     zenity                                # the file dialog's test against a display it cannot reach
     exfat-fuse exfatprogs                 # saving onto a real exFAT volume
+    dpkg-dev file                         # the Debian package and its dependencies
+    "${windowsPackages[@]}"
   )
 fi
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a fresh machine: installs what is missing,
-# builds with warnings as errors and runs the tests, then builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# builds with warnings as errors and runs the tests, cross-builds the Windows
+# program and runs its tests under Wine, then builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again. The Windows build takes
+# libraries from Debian's source packages; where apt knows none, it is skipped
+# unless PAPERLOOM_ADD_SOURCE_ENTRIES=1 lets it add deb-src entries (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +21,19 @@ configure_and_build() {
 echo "== Release build, warnings as errors"
 configure_and_build build/release -DPAPERLOOM_SLOW_TESTS=ON
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
+
+echo "== Windows build (mingw-w64), its tests under Wine"
+windowsStatus=0
+PAPERLOOM_JOBS=$jobs scripts/build-windows.sh || windowsStatus=$?
+if [[ $windowsStatus -eq 3 ]]; then
+  echo "Windows part skipped: apt knows no source packages here (see above); CI adds them"
+elif [[ $windowsStatus -ne 0 ]]; then
+  exit "$windowsStatus"
+else
+  # Wine's prefix is made once here: parallel first starts race to create it.
+  tests/windows/wine.sh wineboot -i >/dev/null 2>&1
+  ctest --test-dir build/windows/program -j "$jobs" --output-on-failure --timeout 600
+fi
 
 echo "== Fuzzing smoke run: seed corpus, then fixed runs from a fixed seed"
 scripts/fuzz-smoke.sh

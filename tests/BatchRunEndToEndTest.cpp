@@ -1,5 +1,6 @@
 // Runs the built program in a temporary working directory, its two dialogs
-// answered through the console form on standard input.
+// answered through the console form on standard input (on Windows, because
+// standard input is not a console; elsewhere, because there is no display).
 
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/WordDocument.h"
@@ -8,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 namespace paperloom {
 namespace {
@@ -37,20 +43,61 @@ protected:
         test::writePackage(directory.path() / informationWorkbookName, test::xlsxParts(rows));
     }
 
-    // Runs the program with input on standard input and no display, so the
-    // console form of the dialog is the one used.
-    Outcome run(const std::string& input) {
+    // Runs the program in workingDirectory (by default the test's folder) with
+    // input on standard input, so the console form of the dialog is the one used.
+    Outcome run(const std::string& input, std::filesystem::path workingDirectory = {}) {
+        if (workingDirectory.empty()) workingDirectory = directory.path();
         test::writeFile(directory.path() / "stdin.txt", input);
-        const std::string command = "cd '" + directory.path().string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY '" PAPERLOOM_BINARY
-                                    "' < stdin.txt > stdout.txt 2> stderr.txt";
-        const int status = std::system(command.c_str());
         Outcome outcome;
-        outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.exitStatus = runProgram(workingDirectory);
         outcome.out = test::readFile(directory.path() / "stdout.txt");
         outcome.err = test::readFile(directory.path() / "stderr.txt");
         return outcome;
     }
+
+#ifdef _WIN32
+    int runProgram(const std::filesystem::path& workingDirectory) {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::filesystem::path program =
+            (std::filesystem::path(self).parent_path() / PAPERLOOM_BINARY_FROM_TESTS).lexically_normal();
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        auto open = [&](const char* name, DWORD access, DWORD disposition) {
+            return CreateFileW((directory.path() / name).c_str(), access, FILE_SHARE_READ, &inheritable, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = open("stdin.txt", GENERIC_READ, OPEN_EXISTING);
+        startup.hStdOutput = open("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
+        startup.hStdError = open("stderr.txt", GENERIC_WRITE, CREATE_ALWAYS);
+        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        PROCESS_INFORMATION process{};
+        DWORD status = static_cast<DWORD>(-1);
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           workingDirectory.c_str(), &startup, &process)) {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            GetExitCodeProcess(process.hProcess, &status);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        } else {
+            ADD_FAILURE() << "cannot start " << program.string() << ": error " << GetLastError();
+        }
+        for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(handle);
+        return static_cast<int>(status);
+    }
+#else
+    // Without a display, so that the console form is chosen.
+    int runProgram(const std::filesystem::path& workingDirectory) {
+        const std::string folder = directory.path().string();
+        const std::string command = "cd '" + workingDirectory.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY '" PAPERLOOM_BINARY "' < '" + folder +
+                                    "/stdin.txt' > '" + folder + "/stdout.txt' 2> '" + folder + "/stderr.txt'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+#endif
 
     std::vector<std::filesystem::path> entries(const std::filesystem::path& folder) const {
         std::vector<std::filesystem::path> found;
@@ -60,7 +107,11 @@ protected:
     }
 };
 
+#ifdef _WIN32
+constexpr const char* greetingLine = "Thank you for using Paperloom\r\n";  // a console program's text output
+#else
 constexpr const char* greetingLine = "Thank you for using Paperloom\n";
+#endif
 
 TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     writeWorkbook({{text("Name")}, {text("Jane")}, {text("Bob")}});
@@ -81,6 +132,39 @@ TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     ooxml::WordDocument jane = ooxml::WordDocument::open(documents[1]);
     EXPECT_EQ(jane.runText(0, 0), "Dear Jane,");
     EXPECT_EQ(test::countOf(test::readEntry(documents[1], "word/document.xml"), "<w:drawing"), 1u);
+}
+
+TEST_F(EndToEnd, NamesOutsideAsciiPassThroughTheAnswersTheWorkbookAndTheFiles) {
+    std::filesystem::rename(directory.path() / "Offer.docx", directory.path() / u8"Angebot für Zoë.docx");
+    writeWorkbook({{text("Name")}, {text("Zoë Ünal")}});
+    const Outcome outcome = run("Angebot für Zoë.docx\npicture.png\n");
+
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto folders = entries(directory.path() / "Result");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].filename().u8string().rfind(u8"Angebot für Zoë.docx (Created at ", 0), 0u);
+    const auto documents = entries(folders[0]);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].filename(), std::filesystem::path(u8"Zoë Ünal - Angebot für Zoë.docx"));
+    EXPECT_EQ(ooxml::WordDocument::open(documents[0]).runText(0, 0), "Dear Zoë Ünal,");
+}
+
+// Windows' MAX_PATH is 260 characters; the document's full path here is longer.
+TEST_F(EndToEnd, SavesADocumentWhoseFullPathIsLongerThanMaxPath) {
+    const std::filesystem::path deep = directory.path() / std::string(80, 'd') / std::string(80, 'e');
+    std::filesystem::create_directories(deep / "Result");
+    std::filesystem::rename(directory.path() / "Offer.docx", deep / "Offer.docx");
+    test::writePackage(deep / informationWorkbookName, test::xlsxParts({{text("Name")}, {text("Jane")}}));
+    const Outcome outcome = run("Offer.docx\n" + (directory.path() / "picture.png").string() + "\n", deep);
+
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const auto folders = entries(deep / "Result");
+    ASSERT_EQ(folders.size(), 1u);
+    // Looked at by name: listing the result folder itself passes MAX_PATH too,
+    // which the C runtime's directory listing under Wine does not allow.
+    const std::filesystem::path document = folders[0] / "Jane - Offer.docx";
+    EXPECT_GT(document.native().size(), 260u);
+    EXPECT_EQ(ooxml::WordDocument::open(document).runText(0, 0), "Dear Jane,");
 }
 
 TEST_F(EndToEnd, ACancelledTemplateChoiceWritesNothing) {

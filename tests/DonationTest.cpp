@@ -124,7 +124,7 @@ TEST(DonationTest, ARefusedRenameFailsAfterThePageOpened) {
 TEST(DonationTest, RenamesTheRealMarkerOnceInTheWorkingDirectory) {
     test::TempDirectory folder;
     test::ScopedWorkingDirectory inside(folder.path());
-    std::ofstream("Donate Now.url") << "[InternetShortcut]\r\nURL=https://example.invalid/\r\n";
+    std::ofstream("Donate Now.url", std::ios::binary) << "[InternetShortcut]\r\nURL=https://example.invalid/\r\n";
     system::SystemFileSystem fileSystem;
     RecordingBrowserLauncher launcher;
     NoDialog dialog;

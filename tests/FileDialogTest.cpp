@@ -28,14 +28,16 @@ TEST(ConsoleFileDialogTest, AnswersFromOneLineAndCancelsOnEmptyInput) {
     TempDirectory folder;
     ScopedWorkingDirectory inside(folder.path());
     const std::filesystem::path here = std::filesystem::current_path();
+    // An absolute path on this system: "/elsewhere/Offer.docx", or the same on the current drive.
+    const std::filesystem::path elsewhere = here.root_path() / "elsewhere" / "Offer.docx";
     struct Case {
-        const char* input;
+        std::string input;
         std::optional<std::filesystem::path> expected;
     };
     const Case cases[] = {
         {"Offer.docx\n", here / "Offer.docx"},
         {"sub/Angebot für Zoë.docx\n", here / fromUtf8("sub/Angebot für Zoë.docx")},
-        {"/elsewhere/Offer.docx\n", "/elsewhere/Offer.docx"},
+        {elsewhere.string() + "\n", elsewhere},
         {"Offer.docx\r\n", here / "Offer.docx"},
         {"Offer.docx", here / "Offer.docx"},  // last line without its newline
         {" leading space.docx\n", here / " leading space.docx"},
@@ -87,11 +89,13 @@ TEST(ConsoleFileDialogTest, ReadsQuotedPathsTrailingSpacesAndTheHomeFolder) {
 }
 
 TEST(ConsoleFileDialogTest, ReadsOneLinePerDialog) {
-    std::istringstream input("/a/template.docx\n/b/picture.png\n");
+    const std::filesystem::path root = std::filesystem::current_path().root_path();
+    const std::filesystem::path first = root / "a" / "template.docx", second = root / "b" / "picture.png";
+    std::istringstream input(first.string() + "\n" + second.string() + "\n");
     std::ostringstream prompt;
     ConsoleFileDialog dialog(input, prompt);
-    EXPECT_EQ(dialog.chooseFile("Choose your file"), std::filesystem::path("/a/template.docx"));
-    EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::filesystem::path("/b/picture.png"));
+    EXPECT_EQ(dialog.chooseFile("Choose your file"), first);
+    EXPECT_EQ(dialog.chooseFile("Choose image file:"), second);
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
     EXPECT_EQ(prompt.str(), "Choose your file\nChoose image file:\nChoose image file:\n");
 }

@@ -7,6 +7,7 @@
 #include "platform/ooxml/ZipPackage.h"
 #include "platform/system/FileSystem.h"
 #include "tests/support/FailureMessage.h"
+#include "tests/support/MissingEntryReason.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -240,7 +241,7 @@ TEST_F(PackageWriterTest, WritesAtomicallyAndNeverOverAnExistingFile) {
 
     // A folder that is not there: the message names the path and the system's reason.
     message = failureOf([&] { writer.writeTo(directory.path() / "missing" / "Offer.docx", fileSystem); });
-    EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    EXPECT_NE(message.find(test::missingFolderReason()), std::string::npos) << message;
     EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
 }
 

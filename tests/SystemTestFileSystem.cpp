@@ -5,6 +5,7 @@
 
 #include "platform/Failure.h"
 #include "tests/support/FailureMessage.h"
+#include "tests/support/MissingEntryReason.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gmock/gmock.h>
@@ -74,7 +75,7 @@ TEST(SystemFileSystemTest, RenamesAndNamesBothFilesWhenItCannot) {
 
     const std::string message = failureOf([&] { fileSystem.rename(from, to); });
     EXPECT_THAT(message, HasSubstr("cannot rename '" + from.string() + "' to '" + to.string() +
-                                   "': No such file or directory"));
+                                   "': " + test::missingFileReason()));
 }
 
 } // namespace

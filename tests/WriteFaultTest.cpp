@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace paperloom {
 namespace {
@@ -102,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FillerFault{"LaterValueHoldsAControlCharacter", text("Cy"), text("bad _x0001_ char"), "row 4"}),
     fillerFaultName);
 
+#ifndef _WIN32
+
 // Text that deflate cannot shrink much, so the document that holds it is large.
 std::string incompressibleText(std::size_t size) {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -159,6 +163,8 @@ TEST_F(WriteFault, AWriteRefusedPartWayKeepsTheEarlierRowsAndLeavesNoTemporary) 
     EXPECT_NE(message.find("Big - Offer.docx"), std::string::npos) << message;
     expectOnlyCompleteDocuments({{"Ann - Offer.docx", "Dear Ann A,"}, {"Bob - Offer.docx", "Dear Bob B,"}});
 }
+
+#endif // a file size limit on a forked child is POSIX's
 
 } // namespace
 } // namespace paperloom

@@ -115,8 +115,13 @@ ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, Zip
     if (!source) throw Failure(who + " cannot be opened (" + error.message() + ")");
     impl->archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, error.get()));
     if (!impl->archive) {
-        std::string reason = error.code() == ZIP_ER_NOZIP || error.code() == ZIP_ER_INCONS
-                                 ? "it is truncated, damaged or not an Office file"
+        // libzip 1.11 and later tell a cut-off file apart as ZIP_ER_TRUNCATED_ZIP.
+        const bool damaged = error.code() == ZIP_ER_NOZIP || error.code() == ZIP_ER_INCONS
+#ifdef ZIP_ER_TRUNCATED_ZIP
+                             || error.code() == ZIP_ER_TRUNCATED_ZIP
+#endif
+            ;
+        std::string reason = damaged ? "it is truncated, damaged or not an Office file"
                                  : error.message();
         throw Failure(who + " is not a zip package (" + reason +
                       "); save the document again from its Office program");

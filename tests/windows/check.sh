@@ -9,5 +9,5 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 &&
   echo "skipped: the mingw-w64 cross compiler (Debian package g++-mingw-w64-x86-64) is not installed"
   exit 77
 fi
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/../../cmake/MingwToolchain.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 4
