@@ -2,7 +2,8 @@
 # Checks the README's two set-up commands as a new user meets them: makes a
 # bare Debian 12 root with debootstrap (minbase: nothing else installed),
 # copies a clean clone of this checkout's HEAD into it, and runs
-# scripts/run-example.sh, then scripts/test.sh, chrooted, timing each.
+# scripts/run-example.sh, then CI's .ci/run (scripts/test.sh, allowed to add
+# the deb-src entries the Windows build needs), chrooted, timing each.
 # Too slow for CI; run it as root after changing what the project installs.
 #   scripts/check-fresh-machine.sh [WORK_FOLDER]     (default: build/fresh-machine)
 # The bare root is kept as WORK_FOLDER/base.tar and reused by later checks;
@@ -74,11 +75,12 @@ for point in proc sys dev dev/pts; do
 done
 
 # A clean clone of what is committed, as CI gets it.
-git clone -q --no-hardlinks "$project" "$root/root/paperloom"
+git clone -q --no-hardlinks --no-checkout "$project" "$root/root/paperloom"
+git -C "$root/root/paperloom" checkout -q "$(git rev-parse HEAD)"
 [[ -d $project/../shared ]] && cp -r "$project/../shared" "$root/root/shared"
 
 inRoot() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
-for command in scripts/run-example.sh scripts/test.sh; do
+for command in scripts/run-example.sh .ci/run; do
   echo "== $command"
   start=$(date +%s)
   status=0
