@@ -108,10 +108,11 @@ protected:
 };
 
 #ifdef _WIN32
-constexpr const char* greetingLine = "Thank you for using Paperloom\r\n";  // a console program's text output
+constexpr const char* lineEnd = "\r\n";  // a console program's text output
 #else
-constexpr const char* greetingLine = "Thank you for using Paperloom\n";
+constexpr const char* lineEnd = "\n";
 #endif
+const std::string greetingLine = std::string("Thank you for using Paperloom") + lineEnd;
 
 TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     writeWorkbook({{text("Name")}, {text("Jane")}, {text("Bob")}});
@@ -205,7 +206,7 @@ TEST_F(EndToEnd, TheReadmesExampleFailureIsWhatTheProgramSays) {
     const Outcome outcome = run("Offer.docx\npicture.png\n");
 
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.err, "Choose your file\nChoose image file:\n" + example + "\n");
+    EXPECT_EQ(outcome.err, "Choose your file" + std::string(lineEnd) + "Choose image file:" + lineEnd + example + lineEnd);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace paperloom::system {
 namespace {
@@ -60,26 +61,32 @@ TEST(ConsoleFileDialogTest, ReadsQuotedPathsTrailingSpacesAndTheHomeFolder) {
     TempDirectory folder;
     ScopedWorkingDirectory inside(folder.path());
     const std::filesystem::path here = std::filesystem::current_path();
-    for (const char* name : {"Offer.docx", "'Offer.docx'", "spaced.docx  "}) std::ofstream(here / name) << "x";
-    ScopedEnvironmentVariable home("HOME", "/home/jane/");
+    for (const char* name : {"Offer.docx", "'Offer.docx'"}) std::ofstream(here / name) << "x";
     struct Case {
         const char* input;
         std::optional<std::filesystem::path> expected;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"\"Offer.docx\"", here / "Offer.docx"},
-        {"'/media/usb/My Offer.docx' \t", "/media/usb/My Offer.docx"},
         {"Offer.docx   ", here / "Offer.docx"},
-        {"'Offer.docx'", here / "'Offer.docx'"},    // a real name with quotes
+        {"'Offer.docx'", here / "'Offer.docx'"},  // a real name with quotes
+        {"'Offer.docx", here / "'Offer.docx"},    // no closing quote: nothing taken off
+        {"''", std::nullopt},
+        {"   ", std::nullopt},
+    };
+#ifndef _WIN32
+    // Windows names cannot end in spaces, and a leading ~ means nothing there.
+    std::ofstream(here / "spaced.docx  ") << "x";
+    ScopedEnvironmentVariable home("HOME", "/home/jane/");
+    cases.insert(cases.end(), {
+        {"'/media/usb/My Offer.docx' \t", "/media/usb/My Offer.docx"},
         {"spaced.docx  ", here / "spaced.docx  "},  // a real name with trailing spaces
-        {"'Offer.docx", here / "'Offer.docx"},      // no closing quote: nothing taken off
         {"~/letters/Offer.docx", "/home/jane/letters/Offer.docx"},
         {"'~/Offer.docx' ", "/home/jane/Offer.docx"},
         {"~jane/Offer.docx", here / "~jane/Offer.docx"},
         {"a/~/Offer.docx", here / "a/~/Offer.docx"},
-        {"''", std::nullopt},
-        {"   ", std::nullopt},
-    };
+    });
+#endif
     for (const Case& testCase : cases) {
         std::istringstream input(testCase.input);
         std::ostringstream prompt;

@@ -53,7 +53,7 @@ TEST(WindowsFileDialogTest, AFailedDialogIsReportedOnceThenTheConsoleAnswers) {
     EXPECT_EQ(system.titles, std::vector<std::string>{"Choose your file"});
     EXPECT_EQ(prompt.str(),
               "The file dialog could not be shown: common dialog error 0x0002 (CDERR_INITIALIZATION); "
-              "answer on the console instead.\nChoose your file Choose image file: ");
+              "answer on the console instead.\nChoose your file\nChoose image file:\n");
 }
 
 TEST(WindowsFileDialogTest, ErrorCodesAreNamedWhereKnown) {
