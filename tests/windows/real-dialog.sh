@@ -35,17 +35,18 @@ export DISPLAY=":$(cat "$work/display")"
   >"$work/console.log" 2>&1 &
 pids+=($!)
 
-# Waits for a window of exactly this title, then types the answer into it.
+# Waits for a shown window of exactly this title, then types the answer into
+# it. Focusing fails while the window is not mapped yet, so it is retried.
 answer() {
   local title=$1 text=$2 window=""
   for _ in $(seq 120); do
-    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
+    window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    [[ -n $window ]] && xdotool windowfocus --sync "$window" 2>/dev/null && break
+    window=""
     sleep 0.5
   done
   [[ -n $window ]] || { echo "no dialog titled '$title' appeared; the console showed:"; cat "$work/console.log"; exit 1; }
   echo "dialog '$title' is shown (window $window)"
-  xdotool windowfocus --sync "$window"
   sleep 0.5
   xdotool type --delay 50 "$text"
   xdotool key Return
