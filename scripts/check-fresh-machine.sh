@@ -57,6 +57,7 @@ tar -C "$root" -xf "$work/base.tar"
 
 # The same package sources as this machine (its security suite included),
 # and no services started by package scripts.
+rm -f "$root/etc/apt/sources.list"
 cp /etc/apt/sources.list "$root/etc/apt/" 2>/dev/null || true
 cp /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list "$root/etc/apt/sources.list.d/" 2>/dev/null || true
 cp /etc/resolv.conf "$root/etc/resolv.conf"
