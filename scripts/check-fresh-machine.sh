@@ -59,7 +59,11 @@ tar -C "$root" -xf "$work/base.tar"
 # and no services started by package scripts.
 rm -f "$root/etc/apt/sources.list"
 cp /etc/apt/sources.list "$root/etc/apt/" 2>/dev/null || true
-cp /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list "$root/etc/apt/sources.list.d/" 2>/dev/null || true
+# The deb-src entries the Windows build may have added here are left out,
+# so that the check meets apt as a new machine has it.
+for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
+  [[ -f $file && ${file##*/} != paperloom-deb-src.* ]] && cp "$file" "$root/etc/apt/sources.list.d/"
+done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
