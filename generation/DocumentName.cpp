@@ -1,7 +1,7 @@
 #include "generation/DocumentName.h"
 
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
-#include "platform/ooxml/Workbook.h"
+#include "platform/ooxml/xlsx/Workbook.h"
 
 #include <filesystem>
 #include <system_error>

@@ -3,8 +3,8 @@
 // The information workbook: its header row gives the tags, each further row
 // one row record.
 
-#include "platform/ooxml/CellValue.h"
-#include "platform/ooxml/RowValues.h"
+#include "platform/ooxml/xlsx/CellValue.h"
+#include "platform/ooxml/xlsx/RowValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "platform/system/RegularFile.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <cerrno>
 #include <fcntl.h>
