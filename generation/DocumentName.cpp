@@ -55,7 +55,7 @@ std::string describeByte(char c) {
 
 std::string firstValueCell(const std::vector<std::string>& tags, const RowRecord& row) {
     const std::string column = tags.empty() ? std::string() : tags.front();
-    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column '" + column + "'";
+    return cellLocation(row, column);
 }
 
 } // namespace

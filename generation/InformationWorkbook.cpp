@@ -12,6 +12,11 @@
 
 namespace paperloom {
 
+std::string cellLocation(const RowRecord& row, std::string_view tag) {
+    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column " +
+           inQuotes(tag);
+}
+
 Table getExcelFile() {
     const std::filesystem::path workbookPath(informationWorkbookName);
     std::error_code ignored;

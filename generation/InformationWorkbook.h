@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paperloom {
@@ -26,6 +27,9 @@ struct RowRecord {
 
     const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
 };
+
+// Where a value sits, for messages: "InformationForPaperloom.xlsx, row 7, column 'Name'".
+std::string cellLocation(const RowRecord& row, std::string_view tag);
 
 struct Table {
     std::vector<std::string> tags;  // header labels in column order, trimmed

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace paperloom {
 
@@ -26,5 +27,8 @@ inline std::string inQuotes(std::string_view text) {
     quoted += '\'';
     return quoted;
 }
+
+// The system's text for an errno value, as in "cannot open ... (No such file or directory)".
+inline std::string systemErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 } // namespace paperloom

@@ -108,9 +108,7 @@ constexpr Format gif{"GIF", "gif", "image/gif"};
 constexpr Format bmp{"BMP", "bmp", "image/bmp"};
 constexpr Format tiff{"TIFF", "tiff", "image/tiff"};
 
-std::string quoted(std::string_view displayName) {
-    return "picture '" + std::string(displayName) + "'";
-}
+std::string quoted(std::string_view displayName) { return "picture " + inQuotes(displayName); }
 
 [[noreturn]] void refuseDamaged(std::string_view displayName, const Format& format,
                                 std::string_view problem) {
