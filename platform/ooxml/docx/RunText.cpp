@@ -1,6 +1,7 @@
 #include "platform/ooxml/docx/RunText.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/Utf8Decode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,25 +44,10 @@ namespace {
 // Length of the UTF-8 sequence at text[i] and its code point; throws for a
 // malformed, overlong or surrogate sequence.
 std::size_t decode(std::string_view text, std::size_t i, unsigned long& codePoint, std::string_view context) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4                    ? 4
-                                                                         : 0;
-    if (length == 0 || i + length > text.size()) refuseEncoding(context);
-    if (length == 1) {
-        codePoint = lead;
-        return 1;
-    }
-    codePoint = lead & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) refuseEncoding(context);
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3Fu);
-    }
-    static constexpr unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        refuseEncoding(context);
-    return length;
+    const Utf8Decoded decoded = decodeUtf8At(text, i);
+    if (decoded.length == 0) refuseEncoding(context);
+    codePoint = decoded.codePoint;
+    return decoded.length;
 }
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
