@@ -1,5 +1,7 @@
 #include "platform/ooxml/xlsx/RichText.h"
 
+#include "platform/util/Utf8Append.h"
+
 #include <utility>
 
 namespace paperloom::ooxml {
@@ -24,25 +26,6 @@ long escapeAt(std::string_view text, std::size_t at) {
         unit = unit * 16 + digit;
     }
     return unit;
-}
-
-void appendUtf8(std::string& out, unsigned long codePoint) {
-    auto byte = [&](unsigned long value) { out.push_back(static_cast<char>(value)); };
-    if (codePoint < 0x80) {
-        byte(codePoint);
-    } else if (codePoint < 0x800) {
-        byte(0xC0 | (codePoint >> 6));
-        byte(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        byte(0xE0 | (codePoint >> 12));
-        byte(0x80 | ((codePoint >> 6) & 0x3F));
-        byte(0x80 | (codePoint & 0x3F));
-    } else {
-        byte(0xF0 | (codePoint >> 18));
-        byte(0x80 | ((codePoint >> 12) & 0x3F));
-        byte(0x80 | ((codePoint >> 6) & 0x3F));
-        byte(0x80 | (codePoint & 0x3F));
-    }
 }
 
 } // namespace
@@ -70,7 +53,7 @@ void appendUnescaped(std::string& out, std::string_view text) {
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             codePoint = 0xFFFD;
         }
-        appendUtf8(out, codePoint);
+        appendUtf8(out, static_cast<char32_t>(codePoint)); // at most U+10FFFF
         copied = next;
         at = text.find("_x", next);
     }
