@@ -4,9 +4,9 @@
 #include "generation/DocumentName.h"
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 
 #include <cstdio>
 

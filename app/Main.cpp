@@ -2,7 +2,7 @@
 // facilities, and is the one place that reports a failure.
 
 #include "app/BatchRun.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/Platform.h"
 #include "platform/system/Console.h"
 #include "platform/system/InterruptCleanup.h"

@@ -15,7 +15,7 @@
 #include "bench/OutputSizes.h"
 #include "bench/Workloads.h"
 #include "bench/ZipFiles.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <unistd.h>
 

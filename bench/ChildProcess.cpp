@@ -1,7 +1,7 @@
 #include "bench/ChildProcess.h"
 
 #include "bench/ZipFiles.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,8 +1,8 @@
 #include "bench/NaiveFloor.h"
 
 #include "bench/ZipFiles.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 
 #include <chrono>
 #include <optional>

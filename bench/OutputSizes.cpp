@@ -1,7 +1,7 @@
 #include "bench/OutputSizes.h"
 
 #include "bench/ZipFiles.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 // read took and its peak resident memory in KiB (VmHWM of /proc/self/status,
 // which counts this program's memory only).
 
-#include "platform/Failure.h"
-#include "platform/ooxml/Workbook.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/xlsx/Workbook.h"
 
 #include <chrono>
 #include <cstdio>

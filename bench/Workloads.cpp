@@ -1,7 +1,7 @@
 #include "bench/Workloads.h"
 
 #include "bench/ZipFiles.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <zlib.h>
 

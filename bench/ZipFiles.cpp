@@ -1,6 +1,6 @@
 #include "bench/ZipFiles.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 #include "donation/DonatePage.h"
 
 #include "donation/DonationAddress.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <algorithm>
 #include <string>

@@ -6,8 +6,8 @@
 
 #include "fuzz/FuzzFixtures.h"
 #include "fuzz/FuzzScratch.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/WordDocument.h"
 
 #include <algorithm>
 #include <cstddef>

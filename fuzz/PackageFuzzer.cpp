@@ -3,10 +3,10 @@
 // file, as the program opens templates). Anything else than a Failure is a bug.
 
 #include "fuzz/FuzzScratch.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/WordDocument.h"
-#include "platform/ooxml/Workbook.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/WordDocument.h"
+#include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/PackageBuilder.h"
 
 #include <cstddef>

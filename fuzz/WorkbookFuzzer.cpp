@@ -5,9 +5,9 @@
 
 #include "fuzz/FuzzFixtures.h"
 #include "generation/TextForm.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/Workbook.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 
 #include <cstddef>
 #include <cstdint>

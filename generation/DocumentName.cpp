@@ -1,7 +1,7 @@
 #include "generation/DocumentName.h"
 
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <cstdio>
@@ -55,7 +55,7 @@ std::string describeByte(char c) {
 
 std::string firstValueCell(const std::vector<std::string>& tags, const RowRecord& row) {
     const std::string column = tags.empty() ? std::string() : tags.front();
-    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column '" + column + "'";
+    return cellLocation(row, column);
 }
 
 } // namespace

@@ -2,15 +2,20 @@
 
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
-#include "platform/ooxml/Workbook.h"
+#include "platform/ooxml/xlsx/Workbook.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 namespace paperloom {
+
+std::string cellLocation(const RowRecord& row, std::string_view tag) {
+    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column " +
+           inQuotes(tag);
+}
 
 Table getExcelFile() {
     const std::filesystem::path workbookPath(informationWorkbookName);

@@ -3,13 +3,14 @@
 // The information workbook: its header row gives the tags, each further row
 // one row record.
 
-#include "platform/ooxml/CellValue.h"
-#include "platform/ooxml/RowValues.h"
+#include "platform/ooxml/xlsx/CellValue.h"
+#include "platform/ooxml/xlsx/RowValues.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paperloom {
@@ -26,6 +27,9 @@ struct RowRecord {
 
     const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
 };
+
+// Where a value sits, for messages: "InformationForPaperloom.xlsx, row 7, column 'Name'".
+std::string cellLocation(const RowRecord& row, std::string_view tag);
 
 struct Table {
     std::vector<std::string> tags;  // header labels in column order, trimmed

@@ -2,7 +2,7 @@
 
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <optional>
@@ -33,9 +33,8 @@ std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, c
 }
 
 [[noreturn]] void refuseValue(const Replacement& replacement, const RowRecord& row) {
-    throw Failure(std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column '" +
-                  replacement.tag + "': the value holds " + describeCharacter(*replacement.badCharacter) +
-                  ", a character a Word document cannot hold. Remove it from that cell.");
+    throw Failure(cellLocation(row, replacement.tag) + ": the value holds " +
+                  describeCharacter(*replacement.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
 // What can change a run: the marker (first) and every tag, in column order.

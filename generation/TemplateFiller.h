@@ -6,7 +6,7 @@
 #include "generation/DocumentName.h"
 #include "generation/InformationWorkbook.h"
 #include "platform/Platform.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // The text a value is written as in place of a tag.
 
-#include "platform/ooxml/CellValue.h"
+#include "platform/ooxml/xlsx/CellValue.h"
 
 #include <string>
 

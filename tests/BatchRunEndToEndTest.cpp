@@ -3,7 +3,7 @@
 // standard input is not a console; elsewhere, because there is no display).
 
 #include "generation/InformationWorkbook.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "tests/GenerationFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // Readable gtest output for the cell value kinds.
 
-#include "platform/ooxml/CellValue.h"
-#include "platform/ooxml/RowValues.h"
+#include "platform/ooxml/xlsx/CellValue.h"
+#include "platform/ooxml/xlsx/RowValues.h"
 
 #include <gtest/gtest.h>
 

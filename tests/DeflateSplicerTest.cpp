@@ -2,10 +2,10 @@
 // inflate to the edited text, through the fast path (a fallback would hide a
 // fault), and splices that do not describe the edit are refused.
 
-#include "platform/ooxml/DeflateSplicer.h"
-#include "platform/ooxml/DeflateTokens.h"
-#include "platform/ooxml/PackageWriter.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/ooxml/deflate/DeflateSplicer.h"
+#include "platform/ooxml/deflate/DeflateTokens.h"
+#include "platform/ooxml/zip/PackageWriter.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/PackageBuilder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "donation/DonatePage.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>

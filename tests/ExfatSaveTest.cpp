@@ -7,7 +7,7 @@
 
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/AtomicSave.h"
 #include "tests/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"

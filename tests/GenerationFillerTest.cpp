@@ -3,9 +3,9 @@
 
 #include "generation/DocumentName.h"
 #include "generation/TemplateFiller.h"
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "tests/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MemoryFileSystem.h"

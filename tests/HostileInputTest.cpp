@@ -5,10 +5,10 @@
 // here as regression cases.
 
 #include "fuzz/FuzzFixtures.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/WordDocument.h"
-#include "platform/ooxml/Workbook.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/WordDocument.h"
+#include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 

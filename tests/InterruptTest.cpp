@@ -6,7 +6,7 @@
 
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/InterruptCleanup.h"
 #include "tests/GenerationFixtures.h"
 

@@ -1,6 +1,6 @@
 // Which number format codes show a date, a time, an elapsed time or a number.
 
-#include "platform/ooxml/NumberFormat.h"
+#include "platform/ooxml/xlsx/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

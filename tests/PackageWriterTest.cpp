@@ -2,9 +2,9 @@
 // added parts stored as deflated by the writer, and the atomic, no-replace
 // save to disk.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/PackageWriter.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/zip/PackageWriter.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "platform/system/FileSystem.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MissingEntryReason.h"

@@ -2,8 +2,8 @@
 // byte. Expected EMU sizes are worked out by hand: 914400 EMU per inch, 360000
 // per centimetre; pixels per metre count as the nearest whole dots per inch.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/Picture.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/image/Picture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

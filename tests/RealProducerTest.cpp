@@ -2,7 +2,7 @@
 // openpyxl, XlsxWriter) give one and the same table, cell by cell. Each test
 // skips when its producer is not installed.
 
-#include "platform/ooxml/Workbook.h"
+#include "platform/ooxml/xlsx/Workbook.h"
 #include "tests/CellValuePrinting.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"

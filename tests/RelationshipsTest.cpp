@@ -1,9 +1,9 @@
 // Package relationships: reading .rels parts, resolving targets to part
 // names, and finding a package's main part.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/Relationships.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/opc/Relationships.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 

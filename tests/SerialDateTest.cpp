@@ -1,6 +1,6 @@
 // Date serials and ISO dates to calendar values.
 
-#include "platform/ooxml/SerialDate.h"
+#include "platform/ooxml/xlsx/SerialDate.h"
 #include "tests/CellValuePrinting.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "platform/system/FileSystem.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MissingEntryReason.h"
 #include "tests/support/TempDirectory.h"

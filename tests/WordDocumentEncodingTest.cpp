@@ -2,10 +2,10 @@
 // [Content_Types].xml) are not in UTF-8: they are read as UTF-8 once, their
 // declarations saying so, and what a fill writes into them is UTF-8 text.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/PackageWriter.h"
-#include "platform/ooxml/WordDocument.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/zip/PackageWriter.h"
+#include "platform/ooxml/docx/WordDocument.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"

@@ -2,8 +2,8 @@
 // the media part, its relationship and content type, and drawing ids unique
 // across the whole package.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "tests/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"

@@ -2,9 +2,9 @@
 // replacement touched keeps its bytes, and refusing what is not a document.
 // Byte identity is checked on the main part read back with libzip directly.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/DocumentIndex.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/DocumentIndex.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "tests/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"

@@ -1,10 +1,10 @@
 // The workbook reader end to end: packages built from readable XML, read
 // through readFirstWorksheet, compared with the table they should give.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/CellReference.h"
-#include "platform/ooxml/Workbook.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/xlsx/CellReference.h"
+#include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/CellValuePrinting.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"

@@ -5,8 +5,8 @@
 
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
-#include "platform/Failure.h"
-#include "platform/ooxml/WordDocument.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/docx/WordDocument.h"
 #include "tests/GenerationFixtures.h"
 
 #include <gtest/gtest.h>

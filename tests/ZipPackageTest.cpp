@@ -1,8 +1,8 @@
 // Reading zip packages: entry order and lookup, and the refusals that keep
 // damaged or hostile files from crashing the program or exhausting memory.
 
-#include "platform/Failure.h"
-#include "platform/ooxml/ZipPackage.h"
+#include "platform/util/Failure.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"

@@ -1,6 +1,6 @@
 #include "platform/system/AtomicSave.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/InterruptCleanup.h"
 #include "platform/system/Utf8Path.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/system/FileSystem.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/FileSystemMessages.h"
 #include "platform/system/Utf8Path.h"
 
@@ -15,13 +15,7 @@ namespace paperloom::system {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) {
-    // Appended piece by piece: "'" + std::string&& trips a false -Wrestrict in g++ 12 at -O3.
-    std::string text = "'";
-    text += utf8Path(path);
-    text += '\'';
-    return text;
-}
+std::string quoted(const std::filesystem::path& path) { return inQuotes(utf8Path(path)); }
 
 std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
     const std::filesystem::path parent = directory.parent_path();

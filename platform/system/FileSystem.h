@@ -4,7 +4,7 @@
 // can stand in for them. Every failure throws paperloom::Failure carrying the
 // path and the system's own message.
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include "platform/system/FileSystem.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/FileSystemMessages.h"
 
 #include <cerrno>

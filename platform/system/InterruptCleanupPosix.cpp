@@ -5,7 +5,7 @@
 
 #include "platform/system/InterruptCleanup.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <climits>

@@ -4,7 +4,7 @@
 
 #include "platform/system/FileSystem.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <cerrno>
@@ -19,13 +19,12 @@ namespace paperloom::system {
 
 namespace {
 
-std::string systemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // A refusal naming path and the system's reason; a name too long for the file
 // system is its own kind, so that the caller can say where the name came from.
 [[noreturn]] void throwRefused(int error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
-    std::string message = "cannot " + what + " (" + systemMessage(error) + ")";
+    std::string message = "cannot " + what + " (" + systemErrorText(error) + ")";
     if (!advice.empty()) message += "; " + advice;
     if (error == ENAMETOOLONG) throw NameTooLong(message, path);
     throw Failure(message);

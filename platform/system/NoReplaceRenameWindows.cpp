@@ -5,7 +5,7 @@
 
 #include "platform/system/FileSystem.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 
 #include <windows.h>

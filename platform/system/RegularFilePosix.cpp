@@ -1,6 +1,6 @@
 #include "platform/system/RegularFile.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +12,6 @@ namespace paperloom::system {
 
 namespace {
 
-std::string systemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::string kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
@@ -30,14 +29,14 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
     // changes nothing for a regular file.
     descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor_ < 0) {
-        throw Failure("cannot open " + description_ + " (" + systemMessage(errno) +
+        throw Failure("cannot open " + description_ + " (" + systemErrorText(errno) +
                       "); check that the file exists and is readable");
     }
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) {
         const int error = errno;
         ::close(descriptor_);
-        throw Failure("cannot read " + description_ + " (" + systemMessage(error) + ")");
+        throw Failure("cannot read " + description_ + " (" + systemErrorText(error) + ")");
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(descriptor_);
@@ -55,7 +54,7 @@ std::string RegularFile::readAll() {
         const ssize_t read = ::read(descriptor_, bytes.data() + got, bytes.size() - got);
         if (read < 0 && errno == EINTR) continue;
         if (read < 0)
-            throw Failure("cannot read " + description_ + " (" + systemMessage(errno) +
+            throw Failure("cannot read " + description_ + " (" + systemErrorText(errno) +
                           "); check that the file is readable");
         if (read == 0)
             throw Failure("cannot read " + description_ + ": it became shorter while it was read; try again");

@@ -1,6 +1,6 @@
 #include "platform/system/RegularFile.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/WindowsText.h"
 
 #include <windows.h>

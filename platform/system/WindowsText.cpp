@@ -2,7 +2,7 @@
 
 #include "platform/system/WindowsText.h"
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // The message of the paperloom::Failure an action throws; a test failure when
 // it throws none.
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 
 #include <gtest/gtest.h>
 

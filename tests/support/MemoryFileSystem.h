@@ -7,7 +7,7 @@
 // see created empty by writeNewFile is a test failure: a save may replace
 // only its own reservation.
 
-#include "platform/Failure.h"
+#include "platform/util/Failure.h"
 #include "platform/system/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,52 @@
+#pragma once
+
+// Deflates edited copies of one text quickly: the text is compressed once,
+// thoroughly, and kept as LZ77 tokens; a copy with a few stretches replaced
+// reuses every match that lies wholly in unchanged text, takes the new bytes
+// as literals, and only the Huffman coding is done afresh. Each result is
+// inflated again and compared before it is handed out, so a fault here can
+// only cost the fast path, never a wrong part.
+
+#include "platform/ooxml/deflate/DeflateTokens.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+// Bytes [oldBegin, oldEnd) of the original text became bytes [newBegin,
+// newEnd) of the edited one.
+struct TextSplice {
+    std::size_t oldBegin = 0;
+    std::size_t oldEnd = 0;
+    std::size_t newBegin = 0;
+    std::size_t newEnd = 0;
+};
+
+struct DeflatedText {
+    std::string bytes; // a raw deflate stream
+    std::uint32_t crc = 0;
+};
+
+class DeflateSplicer {
+public:
+    // Compresses text and keeps its tokens; when that cannot be done, every
+    // deflate() answers nothing.
+    explicit DeflateSplicer(std::string text);
+
+    // edited deflated, when edited is the original text with splices applied
+    // (sorted and not overlapping); nothing when the splices do not describe
+    // edited, or the result would not inflate to edited: compress it afresh.
+    std::optional<DeflatedText> deflate(std::string_view edited, std::span<const TextSplice> splices) const;
+
+private:
+    std::string text_;
+    std::vector<DeflateToken> tokens_;
+    bool ready_ = false;
+};
+
+} // namespace paperloom::ooxml

@@ -1,0 +1,179 @@
+#include "platform/ooxml/docx/RunText.h"
+
+#include "platform/util/Failure.h"
+#include "platform/util/Utf8Decode.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace paperloom::ooxml {
+
+RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
+    // Room for a few replacements longer than their tags, so that they are
+    // made in place without growing the buffers.
+    constexpr std::size_t room = 64;
+    RunTextEdit edit;
+    std::string_view text = index.runText(run);
+    edit.text.reserve(text.size() + room);
+    edit.text.assign(text);
+    edit.origins.reserve(text.size() + room);
+    edit.origins.resize(text.size());
+    // Written through a plain pointer: push_back would store the vector's end
+    // for every character.
+    CharOrigin* origins = edit.origins.data();
+    for (std::uint32_t c = 0; c < run.childCount; ++c) {
+        const RunChild& child = index.children[run.firstChild + c];
+        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) origins[i] = {c, i - child.textBegin};
+    }
+    return edit;
+}
+
+namespace {
+
+[[noreturn]] void refuseCharacter(std::string_view context, unsigned long codePoint) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", codePoint);
+    throw Failure(std::string(context) + " holds the character " + code +
+                  ", which a .docx document cannot hold; remove it from the data");
+}
+
+[[noreturn]] void refuseEncoding(std::string_view context) {
+    throw Failure(std::string(context) + " is not valid UTF-8 text; save the data as Unicode text");
+}
+
+// Length of the UTF-8 sequence at text[i] and its code point; throws for a
+// malformed, overlong or surrogate sequence.
+std::size_t decode(std::string_view text, std::size_t i, unsigned long& codePoint, std::string_view context) {
+    const Utf8Decoded decoded = decodeUtf8At(text, i);
+    if (decoded.length == 0) refuseEncoding(context);
+    codePoint = decoded.codePoint;
+    return decoded.length;
+}
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+} // namespace
+
+std::string writableText(std::string_view text, std::string_view context) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned long codePoint = 0;
+        std::size_t length = decode(text, i, codePoint, context);
+        if (codePoint == '\r') {
+            result.push_back('\n');
+            i += i + 1 < text.size() && text[i + 1] == '\n' ? std::size_t{2} : std::size_t{1};
+            continue;
+        }
+        if ((codePoint < 0x20 && codePoint != '\t' && codePoint != '\n') || codePoint == 0xFFFE || codePoint == 0xFFFF)
+            refuseCharacter(context, codePoint);
+        result.append(text.substr(i, length));
+        i += length;
+    }
+    return result;
+}
+
+std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
+                       std::vector<std::size_t>& positions) {
+    positions.clear();
+    // Nothing matches across a child that is no text.
+    if (pattern.empty() || pattern.find(objectCharacter) != std::string_view::npos) return 0;
+    for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
+         found = edit.text.find(pattern, found + pattern.size()))
+        positions.push_back(found);
+    if (positions.empty()) return 0;
+
+    // Done in place: the kept stretches between occurrences move by the
+    // change in length so far, front to back when the text shrinks and back
+    // to front when it grows, so no stretch is overwritten before it moves.
+    std::string& text = edit.text;
+    std::vector<CharOrigin>& origins = edit.origins;
+    const std::size_t oldSize = text.size();
+    auto putReplacement = [&](std::size_t at, std::uint32_t anchor) {
+        std::copy(replacement.begin(), replacement.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+        std::fill_n(origins.begin() + static_cast<std::ptrdiff_t>(at), replacement.size(), CharOrigin{anchor, insertedCharacter});
+    };
+    auto moveStretch = [&](std::size_t from, std::size_t to, std::size_t length) {
+        auto textFrom = text.begin() + static_cast<std::ptrdiff_t>(from);
+        auto originsFrom = origins.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto count = static_cast<std::ptrdiff_t>(length);
+        if (to == from || length == 0) return;
+        if (to < from) {
+            std::copy(textFrom, textFrom + count, text.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy(originsFrom, originsFrom + count, origins.begin() + static_cast<std::ptrdiff_t>(to));
+        } else {
+            std::copy_backward(textFrom, textFrom + count, text.begin() + static_cast<std::ptrdiff_t>(to) + count);
+            std::copy_backward(originsFrom, originsFrom + count, origins.begin() + static_cast<std::ptrdiff_t>(to) + count);
+        }
+    };
+
+    if (replacement.size() <= pattern.size()) {
+        std::size_t written = positions.front();
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const std::size_t found = positions[i];
+            putReplacement(written, origins[found].anchor);
+            written += replacement.size();
+            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptEnd = i + 1 < positions.size() ? positions[i + 1] : oldSize;
+            moveStretch(keptBegin, written, keptEnd - keptBegin);
+            written += keptEnd - keptBegin;
+        }
+        text.resize(written);
+        origins.resize(written);
+    } else {
+        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - pattern.size());
+        text.resize(newSize);
+        origins.resize(newSize);
+        std::size_t keptEnd = oldSize;
+        std::size_t written = newSize; // everything from here on is in place
+        for (std::size_t i = positions.size(); i-- > 0;) {
+            const std::size_t found = positions[i];
+            const std::size_t keptBegin = found + pattern.size();
+            written -= keptEnd - keptBegin;
+            moveStretch(keptBegin, written, keptEnd - keptBegin);
+            const std::uint32_t anchor = origins[found].anchor;
+            written -= replacement.size();
+            putReplacement(written, anchor);
+            keptEnd = found;
+        }
+    }
+    return positions.size();
+}
+
+void assignText(RunTextEdit& edit, std::string_view text) {
+    const std::string& old = edit.text;
+    std::size_t shorter = std::min(old.size(), text.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
+    // Keep whole characters on both sides, so no UTF-8 sequence is split.
+    while (prefix > 0 && prefix < text.size() && isContinuation(text[prefix])) --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+    while (suffix > 0 && isContinuation(text[text.size() - suffix])) --suffix;
+
+    std::size_t removedEnd = old.size() - suffix;
+    std::uint32_t anchor = prefix < removedEnd ? edit.origins[prefix].anchor
+                         : prefix > 0          ? edit.origins[prefix - 1].anchor
+                         : !old.empty()        ? edit.origins[0].anchor
+                                               : endOfRun;
+    // A child that is no text cannot be written as text, so it is never
+    // removed: those in the replaced stretch stay, after the new text.
+    std::string result;
+    std::vector<CharOrigin> origins;
+    result.reserve(old.size() + text.size());
+    origins.reserve(old.size() + text.size());
+    result.append(text.substr(0, text.size() - suffix));
+    origins.insert(origins.end(), edit.origins.begin(), edit.origins.begin() + static_cast<std::ptrdiff_t>(prefix));
+    origins.insert(origins.end(), text.size() - prefix - suffix, CharOrigin{anchor, insertedCharacter});
+    for (std::size_t i = prefix; i < removedEnd; ++i) {
+        if (old[i] != objectCharacter) continue;
+        result.push_back(objectCharacter);
+        origins.push_back(edit.origins[i]);
+    }
+    result.append(text.substr(text.size() - suffix));
+    origins.insert(origins.end(), edit.origins.begin() + static_cast<std::ptrdiff_t>(removedEnd), edit.origins.end());
+    edit.text = std::move(result);
+    edit.origins = std::move(origins);
+}
+
+} // namespace paperloom::ooxml

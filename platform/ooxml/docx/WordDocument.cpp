@@ -1,0 +1,558 @@
+#include "platform/ooxml/docx/WordDocument.h"
+
+#include "platform/util/Failure.h"
+#include "platform/util/AsciiCase.h"
+#include "platform/ooxml/opc/ContentTypes.h"
+#include "platform/ooxml/deflate/DeflateSplicer.h"
+#include "platform/ooxml/docx/DocumentIndex.h"
+#include "platform/ooxml/docx/DrawingIds.h"
+#include "platform/ooxml/docx/InlinePicture.h"
+#include "platform/ooxml/opc/OpenDocument.h"
+#include "platform/ooxml/zip/PackageWriter.h"
+#include "platform/ooxml/image/Picture.h"
+#include "platform/ooxml/opc/Relationships.h"
+#include "platform/ooxml/xml/RootElement.h"
+#include "platform/ooxml/docx/RunText.h"
+#include "platform/ooxml/docx/RunWriter.h"
+#include "platform/ooxml/xml/XmlEncoding.h"
+#include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/RegularFile.h"
+#include "platform/system/Utf8Path.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> wordMainContentTypes = {
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+};
+
+constexpr std::string_view packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view relationshipsContentType = "application/vnd.openxmlformats-package.relationships+xml";
+constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
+
+// One read of the whole file, refused unless it is a regular file: it is read
+// again for every row.
+std::string readWholeFile(const std::filesystem::path& path, std::string_view what, std::string_view expected) {
+    system::RegularFile file(path, std::string(what) + " " + inQuotes(system::utf8Path(path)), std::string(expected));
+    return file.readAll();
+}
+
+std::string directoryOf(std::string_view part) {
+    std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+} // namespace
+
+// The template's runs that hold any of patterns.
+struct RunTextSearch {
+    std::vector<std::string> patterns;
+    std::vector<RunPosition> runs;
+};
+
+// Everything worked out once per template file; shared by the documents
+// opened from the same bytes and never changed after it is built.
+struct ParsedTemplate {
+    std::filesystem::path path;
+    std::string who; // the file in messages: "'Offer.docx'"
+    ZipPackage package;
+    std::string mainPart;
+    std::string mainXml;
+    DocumentIndex index;
+    std::string relationshipsPart;
+    std::optional<std::string> relationshipsXml;
+    RootElement relationshipsRoot;
+    std::vector<std::string> relationshipIds;
+    ContentTypes contentTypes;
+    DrawingIds drawingIds;
+    std::string mediaFolder; // "word/media/"
+    // Deflates each document's main part from the template's; only for a main
+    // part that is the template's own bytes, not one turned into UTF-8.
+    std::optional<DeflateSplicer> mainDeflate;
+    // The one thing that changes after the template is built: the answer of
+    // templateRunsHoldingAny, remembered for the next document. Documents are
+    // filled one at a time.
+    mutable std::unique_ptr<RunTextSearch> lastSearch;
+
+    ParsedTemplate(std::filesystem::path filePath, std::string bytes);
+};
+
+namespace {
+
+ContentTypes readContentTypes(const ZipPackage& package, const std::string& who) {
+    std::optional<std::size_t> entry = package.find(ContentTypes::partName);
+    if (!entry)
+        throw Failure(who + " is not a readable .docx document: it has no " + ContentTypes::partName +
+                      "; the file is damaged or not an Office document");
+    const std::string description = who + " is not a readable .docx document: " + ContentTypes::partName;
+    std::string xml = package.read(*entry);
+    if (std::optional<std::string> utf8 = utf8XmlOrFail(xml, description)) xml = std::move(*utf8);
+    return ContentTypes(std::move(xml), description);
+}
+
+// The main part named by the package relationships. An OpenDocument file has
+// none; it is named as what it is, with what to do.
+std::string wordMainPart(const ZipPackage& package, const std::string& who) {
+    if (const std::optional<OpenDocumentKind> kind = openDocumentKind(package)) {
+        throw Failure(who + " is " + kind->description + ", not a Word document; " +
+                      (kind->family == OpenDocumentFamily::text
+                           ? "open it in LibreOffice Writer, save it as Word .docx (File, Save As, "
+                             "\"Word 2007-365\") and choose that file"
+                           : "choose the Word template (.docx)"));
+    }
+    return officeDocumentPart(package);
+}
+
+void checkMainContentType(std::string_view type, const std::string& who, const std::string& mainPart) {
+    if (std::find(wordMainContentTypes.begin(), wordMainContentTypes.end(), type) != wordMainContentTypes.end()) return;
+    std::string kind = type.find("spreadsheetml") != std::string_view::npos     ? " (a spreadsheet)"
+                       : type.find("presentationml") != std::string_view::npos ? " (a presentation)"
+                                                                                 : "";
+    throw Failure(who + " is not a readable .docx document: its main part " + mainPart + " has the content type " +
+                  inQuotes(type.empty() ? "(none)" : type) + kind +
+                  ", not that of a Word document; choose a .docx, .docm, .dotx or .dotm file");
+}
+
+} // namespace
+
+ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes)
+    : path(std::move(filePath)), who(inQuotes(system::utf8Path(path))),
+      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(wordMainPart(package, who)),
+      contentTypes(readContentTypes(package, who)) {
+    checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
+    // Every row's document copies the entries nothing changed raw.
+    package.checkLocalHeaders();
+    // The parts a fill rewrites take UTF-8 text, so they are read as UTF-8.
+    mainXml = package.read(mainPart);
+    const std::string mainDescription = who + " is not a readable .docx document: " + mainPart;
+    std::optional<std::string> utf8Main = utf8XmlOrFail(mainXml, mainDescription);
+    const bool mainTranscoded = utf8Main.has_value();
+    if (mainTranscoded) mainXml = std::move(*utf8Main);
+    index = indexDocument(mainXml, mainDescription);
+
+    relationshipsPart = relationshipsPartName(mainPart);
+    if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
+        relationshipsPart = package.entryNames()[*entry];
+        const std::string description = who + " is not a readable .docx document: " + relationshipsPart;
+        relationshipsXml = package.read(*entry);
+        if (std::optional<std::string> utf8 = utf8XmlOrFail(*relationshipsXml, description)) relationshipsXml = std::move(*utf8);
+        relationshipsRoot = scanRootElement(*relationshipsXml, description, [&](const XmlName&, const XmlAttributes& attributes) {
+            if (const char* id = attributes.find("", "Id")) relationshipIds.emplace_back(id);
+        });
+        std::sort(relationshipIds.begin(), relationshipIds.end());
+    }
+    drawingIds = DrawingIds::scan(package, contentTypes);
+    mediaFolder = directoryOf(mainPart) + "media/";
+    if (!mainTranscoded) mainDeflate.emplace(mainXml);
+}
+
+namespace {
+
+// A run's changes: its text when it was written, and pictures placed in it.
+struct RunEdit {
+    std::optional<RunTextEdit> text;
+    std::vector<std::string> drawings;
+};
+
+// The edits of template runs by run index, in a vector kept sorted: runs are
+// edited in document order, so a new edit nearly always goes at the end, and
+// a document touches few runs. Read like a std::map.
+class RunEdits {
+public:
+    using Entry = std::pair<std::size_t, RunEdit>;
+
+    // The run's edit, made empty when it has none yet.
+    RunEdit& operator[](std::size_t run) {
+        if (entries_.empty() || entries_.back().first < run) return entries_.emplace_back(run, RunEdit{}).second;
+        auto at = lowerBound(run);
+        if (at == entries_.end() || at->first != run) at = entries_.emplace(at, run, RunEdit{});
+        return at->second;
+    }
+    const RunEdit* find(std::size_t run) const {
+        // The run being filled is the last one edited.
+        if (!entries_.empty() && entries_.back().first <= run) return entries_.back().first == run ? &entries_.back().second : nullptr;
+        auto at = lowerBound(run);
+        return at != entries_.end() && at->first == run ? &at->second : nullptr;
+    }
+    const RunEdit& at(std::size_t run) const { return *find(run); }
+
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<Entry>::iterator lowerBound(std::size_t run) {
+        return std::lower_bound(entries_.begin(), entries_.end(), run, [](const Entry& e, std::size_t r) { return e.first < r; });
+    }
+    std::vector<Entry>::const_iterator lowerBound(std::size_t run) const {
+        return std::lower_bound(entries_.begin(), entries_.end(), run, [](const Entry& e, std::size_t r) { return e.first < r; });
+    }
+
+    std::vector<Entry> entries_;
+};
+
+struct PlacedMedia {
+    std::filesystem::path source;
+    std::string partName;
+    std::string relationshipId;
+    std::string bytes;
+    PictureInfo info;
+};
+
+} // namespace
+
+struct DocumentEdits {
+    RunEdits runs;                                          // by index into the template's runs
+    std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
+    std::vector<PlacedMedia> media;
+    std::vector<std::size_t> positions; // working space of replaceAll
+    DrawingIdAllocator drawingIds;
+    std::uint64_t nextMediaNumber = 1;
+    std::uint64_t nextRelationshipNumber = 1;
+
+    explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
+};
+
+WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed)
+    : parsed_(std::move(parsed)), edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+    edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
+}
+
+WordDocument::WordDocument(WordDocument&&) noexcept = default;
+WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
+WordDocument::~WordDocument() = default;
+
+WordDocument WordDocument::open(const std::filesystem::path& path) {
+    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document", "a .docx document file")));
+}
+
+WordDocument DocumentOpener::open(const std::filesystem::path& path) {
+    std::string bytes = readWholeFile(path, "the document", "a .docx document file");
+    if (!last_ || last_->path != path || last_->package.bytes() != bytes)
+        last_ = std::make_shared<const ParsedTemplate>(path, std::move(bytes));
+    return WordDocument(last_);
+}
+
+std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragraphs.size(); }
+
+namespace {
+
+const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
+    if (paragraph >= parsed.index.paragraphs.size())
+        throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
+                      std::to_string(parsed.index.paragraphs.size()) + ")");
+    return parsed.index.paragraphs[paragraph];
+}
+
+std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
+    return parsed.who + ", paragraph " + std::to_string(paragraph + 1) + ", run " + std::to_string(run + 1);
+}
+
+} // namespace
+
+std::size_t WordDocument::runCount(std::size_t paragraph) const {
+    std::size_t count = paragraphAt(*parsed_, paragraph).runCount;
+    auto appended = edits_->appended.find(paragraph);
+    return appended == edits_->appended.end() ? count : count + appended->second.size();
+}
+
+namespace {
+
+// The run's current text, without copying it.
+std::string_view currentText(const ParsedTemplate& parsed, const DocumentEdits& edits, std::size_t paragraph, std::size_t run) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    if (run < p.runCount) {
+        std::size_t global = p.firstRun + run;
+        const RunEdit* edit = edits.runs.find(global);
+        if (edit && edit->text) return edit->text->text;
+        return parsed.index.runText(parsed.index.runs[global]);
+    }
+    auto appended = edits.appended.find(paragraph);
+    if (appended == edits.appended.end() || run - p.runCount >= appended->second.size()) {
+        std::size_t count = p.runCount + (appended == edits.appended.end() ? 0 : appended->second.size());
+        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(count) + ")");
+    }
+    const RunEdit& edit = appended->second[run - p.runCount];
+    return edit.text ? std::string_view(edit.text->text) : std::string_view();
+}
+
+} // namespace
+
+std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const {
+    return std::string(currentText(*parsed_, *edits_, paragraph, run));
+}
+
+std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t run) const {
+    return currentText(*parsed_, *edits_, paragraph, run);
+}
+
+namespace {
+
+// Empty patterns and patterns holding objectCharacter match nothing.
+bool matchable(std::string_view pattern) {
+    return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
+}
+
+} // namespace
+
+const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
+    const ParsedTemplate& parsed = *parsed_;
+    if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
+    auto search = std::make_unique<RunTextSearch>();
+    search->patterns = patterns;
+    const DocumentIndex& index = parsed.index;
+    for (std::size_t paragraph = 0; paragraph < index.paragraphs.size(); ++paragraph) {
+        const IndexedParagraph& p = index.paragraphs[paragraph];
+        for (std::size_t run = 0; run < p.runCount; ++run) {
+            std::string_view text = index.runText(index.runs[p.firstRun + run]);
+            std::uint64_t held = 0;
+            for (std::size_t i = 0; i < patterns.size(); ++i) {
+                const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
+                if ((held & bit) == 0 && matchable(patterns[i]) && text.find(patterns[i]) != std::string_view::npos) held |= bit;
+            }
+            if (held != 0) search->runs.push_back({paragraph, run, held});
+        }
+    }
+    parsed.lastSearch = std::move(search);
+    return parsed.lastSearch->runs;
+}
+
+namespace {
+
+// The edit slot of a run, its text filled in from the template when withText.
+RunEdit& runEditFor(const ParsedTemplate& parsed, RunEdits& runs,
+                           std::map<std::size_t, std::vector<RunEdit>>& appended, std::size_t paragraph,
+                           std::size_t run, bool withText) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    if (run < p.runCount) {
+        std::size_t global = p.firstRun + run;
+        RunEdit& edit = runs[global];
+        if (withText && !edit.text) edit.text = originalRunText(parsed.index, parsed.index.runs[global]);
+        return edit;
+    }
+    auto found = appended.find(paragraph);
+    if (found == appended.end() || run - p.runCount >= found->second.size()) {
+        std::size_t count = p.runCount + (found == appended.end() ? 0 : found->second.size());
+        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(count) + ")");
+    }
+    RunEdit& edit = found->second[run - p.runCount];
+    if (withText && !edit.text) edit.text.emplace();
+    return edit;
+}
+
+} // namespace
+
+void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
+    std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    assignText(*edit.text, writable);
+}
+
+std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
+                                       std::string_view replacement) {
+    // The cheap path: most runs hold no given tag, and are left without an edit.
+    if (!matchable(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
+    // Printable ASCII, tabs and line feeds are written as they are; anything else
+    // is checked and converted, with the run named in case it is refused.
+    const bool plain = std::all_of(replacement.begin(), replacement.end(),
+                                   [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
+    std::string checked;
+    if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked), edits_->positions);
+}
+
+std::size_t WordDocument::appendRun(std::size_t paragraph) {
+    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+    std::vector<RunEdit>& runs = edits_->appended[paragraph];
+    runs.emplace_back();
+    return p.runCount + runs.size() - 1;
+}
+
+void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture) {
+    const ParsedTemplate& parsed = *parsed_;
+    DocumentEdits& edits = *edits_;
+    RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+    const IndexedSection& section = parsed.index.sectionOf(paragraph);
+    if (!section.page.problem.empty())
+        throw Failure(parsed.who + ": the page setup of the section holding paragraph " + std::to_string(paragraph + 1) +
+                      " cannot be read (" + section.page.problem + "), so the picture cannot be fitted to the page; "
+                      "set the page size and margins again in Word and save the template");
+
+    auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture; });
+    if (media == edits.media.end()) {
+        PlacedMedia placed;
+        placed.source = picture;
+        placed.bytes = readWholeFile(picture, "the picture", "a picture file (PNG, JPEG, GIF, BMP or TIFF)");
+        placed.info = inspectPicture(placed.bytes, system::utf8Path(picture));
+        do {
+            placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
+        } while (parsed.package.find(placed.partName));
+        do {
+            placed.relationshipId = "rId" + std::to_string(edits.nextRelationshipNumber++);
+        } while (std::binary_search(parsed.relationshipIds.begin(), parsed.relationshipIds.end(), placed.relationshipId));
+        edits.media.push_back(std::move(placed));
+        media = edits.media.end() - 1;
+    }
+
+    const IndexedParagraph& p = parsed.index.paragraphs[paragraph];
+    std::string_view prefix = run < p.runCount ? std::string_view(parsed.index.runs[p.firstRun + run].prefix) : std::string_view(p.prefix);
+    std::string_view mediaName = std::string_view(media->partName).substr(parsed.mediaFolder.size());
+    InlinePicture markup;
+    markup.wordPrefix = prefix;
+    markup.strict = parsed.index.strict;
+    markup.drawingId = edits.drawingIds.next(parsed.who);
+    markup.relationshipId = media->relationshipId;
+    markup.mediaName = mediaName;
+    const PictureExtent extent = fitToPage({media->info.widthEmu, media->info.heightEmu}, section.page);
+    markup.widthEmu = extent.widthEmu;
+    markup.heightEmu = extent.heightEmu;
+    edit.drawings.push_back(inlinePictureMarkup(markup));
+}
+
+namespace {
+
+// One change to the main part: bytes [begin, end) give way to a changed
+// template run, or the runs appended to a paragraph go in at begin.
+struct Splice {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t key = 0; // the run's index into the template's runs, or the paragraph's
+    bool appendedRuns = false;
+};
+
+// The main part with the edits spliced in; each splice's place in the
+// template's bytes and in the result goes into where.
+std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits, std::vector<TextSplice>& where) {
+    const DocumentIndex& index = parsed.index;
+    std::vector<Splice> splices;
+    splices.reserve(edits.runs.size() + edits.appended.size());
+    std::size_t extra = 0;
+    for (const auto& [global, edit] : edits.runs) {
+        const IndexedRun& run = index.runs[global];
+        splices.push_back({run.begin, run.end, global, false});
+        for (const std::string& drawing : edit.drawings) extra += drawing.size();
+        if (edit.text) extra += edit.text->text.size() + 64;
+    }
+    for (const auto& [paragraph, runs] : edits.appended) {
+        const IndexedParagraph& p = index.paragraphs[paragraph];
+        // <w:p .../> is opened up to take runs: its "/>" gives way to ">...</w:p>".
+        std::size_t at = p.emptyElement ? p.contentEnd - 2 : p.contentEnd;
+        splices.push_back({at, p.contentEnd, paragraph, true});
+        for (const RunEdit& run : runs) {
+            extra += 32 + (run.text ? run.text->text.size() + 64 : 0);
+            for (const std::string& drawing : run.drawings) extra += drawing.size();
+        }
+    }
+    // A paragraph's runs all start before its end, so sorting by start puts
+    // a changed run ahead of the runs appended to its paragraph.
+    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+
+    std::string_view xml = parsed.mainXml;
+    std::string out;
+    out.reserve(xml.size() + extra);
+    std::size_t position = 0;
+    where.reserve(splices.size());
+    for (const Splice& splice : splices) {
+        out.append(xml.substr(position, splice.begin - position));
+        const std::size_t newBegin = out.size();
+        if (!splice.appendedRuns) {
+            const RunEdit& edit = edits.runs.at(splice.key);
+            writeChangedRun(out, xml, index, index.runs[splice.key], edit.text ? &*edit.text : nullptr, edit.drawings);
+        } else {
+            const IndexedParagraph& p = index.paragraphs[splice.key];
+            if (p.emptyElement) out.push_back('>');
+            for (const RunEdit& run : edits.appended.at(splice.key))
+                writeNewRun(out, p.prefix, run.text ? std::string_view(run.text->text) : std::string_view(), run.drawings);
+            if (p.emptyElement) appendEndTag(out, p.prefix, "p");
+        }
+        where.push_back({splice.begin, splice.end, newBegin, out.size()});
+        position = splice.end;
+    }
+    out.append(xml.substr(position));
+    return out;
+}
+
+std::string relationshipsWithMedia(const ParsedTemplate& parsed, const std::vector<PlacedMedia>& media) {
+    std::string_view prefix = parsed.relationshipsXml ? std::string_view(parsed.relationshipsRoot.prefix) : std::string_view();
+    std::string_view type = parsed.index.strict ? strictImageRelationshipType : imageRelationshipType;
+    std::string children;
+    for (const PlacedMedia& placed : media) {
+        appendTagStart(children, prefix, "Relationship");
+        children.append(" Id=\"").append(placed.relationshipId).append("\" Type=\"").append(type).append("\" Target=\"");
+        appendEscapedAttribute(children, std::string_view(placed.partName).substr(directoryOf(parsed.mainPart).size()));
+        children.append("\"/>");
+    }
+    if (parsed.relationshipsXml) return appendToRoot(*parsed.relationshipsXml, parsed.relationshipsRoot, children);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships xmlns=\"" +
+           std::string(packageRelationshipsNamespace) + "\">" + children + "</Relationships>";
+}
+
+} // namespace
+
+void WordDocument::save(const std::filesystem::path& path) const { save(path, system::SystemFileSystem()); }
+
+void WordDocument::save(const std::filesystem::path& path, const system::FileSystem& fileSystem) const {
+    const ParsedTemplate& parsed = *parsed_;
+    const DocumentEdits& edits = *edits_;
+    PackageWriter writer(parsed.package);
+    if (!edits.runs.empty() || !edits.appended.empty()) {
+        std::vector<TextSplice> splices;
+        const std::string mainXml = splicedMainPart(parsed, edits, splices);
+        // The quick way reuses the template's compression; it declines
+        // rather than risk a wrong part, and then the part is compressed anew.
+        std::optional<DeflatedText> deflated =
+            parsed.mainDeflate ? parsed.mainDeflate->deflate(mainXml, splices) : std::nullopt;
+        if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
+        else writer.replace(parsed.mainPart, mainXml);
+    }
+    if (!edits.media.empty()) {
+        std::string relationships = relationshipsWithMedia(parsed, edits.media);
+        if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
+        else writer.add(parsed.relationshipsPart, std::move(relationships));
+
+        ContentTypes::Entries defaults;
+        ContentTypes::Entries overrides;
+        // A new relationships part needs a content type of its own where no
+        // Default gives .rels one (a template may cover its .rels parts by
+        // Override alone).
+        if (!parsed.relationshipsXml && parsed.contentTypes.contentTypeOf(parsed.relationshipsPart).empty())
+            overrides.emplace_back(parsed.relationshipsPart, std::string(relationshipsContentType));
+        for (const PlacedMedia& placed : edits.media) {
+            const std::string& extension = placed.info.extension;
+            bool covered = parsed.contentTypes.hasDefault(extension) ||
+                           std::any_of(defaults.begin(), defaults.end(), [&](const auto& d) { return equalsIgnoringAsciiCase(d.first, extension); });
+            if (!covered) defaults.emplace_back(extension, placed.info.contentType);
+        }
+        if (!defaults.empty() || !overrides.empty())
+            writer.replace(ContentTypes::partName, parsed.contentTypes.withEntries(defaults, overrides));
+        for (const PlacedMedia& placed : edits.media) {
+            // PNG, JPEG and GIF data is compressed already: deflating it again
+            // costs more than the rest of the document and saves nothing.
+            const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
+                                    placed.info.extension == "gif";
+            writer.add(placed.partName, placed.bytes,
+                       compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
+        }
+    }
+    writer.writeTo(path, fileSystem);
+}
+
+} // namespace paperloom::ooxml
