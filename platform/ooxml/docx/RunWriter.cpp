@@ -8,33 +8,12 @@ namespace paperloom::ooxml {
 
 namespace {
 
-// New text as Word writes it: w:t with preserved spaces, '\t' as w:tab and
-// '\n' as w:br.
-void appendNewText(std::string& out, std::string_view prefix, std::string_view text) {
-    std::size_t start = 0;
-    auto flush = [&](std::size_t end) {
-        if (end == start) return;
-        appendTagStart(out, prefix, "t");
-        out.append(" xml:space=\"preserve\">");
-        appendEscapedText(out, text.substr(start, end - start));
-        appendEndTag(out, prefix, "t");
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\t' && text[i] != '\n') continue;
-        flush(i);
-        appendTagStart(out, prefix, text[i] == '\t' ? "tab" : "br");
-        out.append("/>");
-        start = i + 1;
-    }
-    flush(text.size());
-}
-
-// The characters [from, to) of a changed w:t in w:t elements. A tab or line
-// feed a replacement brought in becomes w:tab or w:br; one the w:t held itself
-// (Word shows it as a space) stays a character of the w:t, as do its carriage
-// returns, written as "&#13;" as they must have been.
-void appendTextChildText(std::string& out, std::string_view prefix, const RunTextEdit& edit, std::size_t from, std::size_t to) {
-    const std::string_view text = edit.text;
+// The characters [from, to) of text as w:t elements with preserved spaces;
+// a tab or line feed at a position breaksAt accepts becomes w:tab or w:br
+// between them, as Word writes such characters.
+template <typename BreaksAt>
+void appendTextElements(std::string& out, std::string_view prefix, std::string_view text, std::size_t from,
+                        std::size_t to, BreaksAt breaksAt) {
     std::size_t start = from;
     auto flush = [&](std::size_t end) {
         if (end == start) return;
@@ -44,13 +23,27 @@ void appendTextChildText(std::string& out, std::string_view prefix, const RunTex
         appendEndTag(out, prefix, "t");
     };
     for (std::size_t k = from; k < to; ++k) {
-        if ((text[k] != '\t' && text[k] != '\n') || edit.origins[k].offset != insertedCharacter) continue;
+        if ((text[k] != '\t' && text[k] != '\n') || !breaksAt(k)) continue;
         flush(k);
         appendTagStart(out, prefix, text[k] == '\t' ? "tab" : "br");
         out.append("/>");
         start = k + 1;
     }
     flush(to);
+}
+
+// New text: every tab and line feed becomes w:tab or w:br.
+void appendNewText(std::string& out, std::string_view prefix, std::string_view text) {
+    appendTextElements(out, prefix, text, 0, text.size(), [](std::size_t) { return true; });
+}
+
+// The characters [from, to) of a changed w:t in w:t elements. A tab or line
+// feed a replacement brought in becomes w:tab or w:br; one the w:t held itself
+// (Word shows it as a space) stays a character of the w:t, as do its carriage
+// returns, written as "&#13;" as they must have been.
+void appendTextChildText(std::string& out, std::string_view prefix, const RunTextEdit& edit, std::size_t from, std::size_t to) {
+    appendTextElements(out, prefix, edit.text, from, to,
+                       [&](std::size_t k) { return edit.origins[k].offset == insertedCharacter; });
 }
 
 // The characters [from, to) of the edited text that belong to child c:
