@@ -86,6 +86,28 @@ std::string declaration(const std::string& encoding) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\" standalone=\"yes\"?>\r\n";
 }
 
+// A zip package's bytes with every entry's modification time and date set to
+// zero, in the central directory and the local headers: a replaced entry is
+// stamped with the time it was written, which two writes a moment apart may
+// not share.
+std::string withoutEntryTimes(std::string zip) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(zip[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    auto clear = [&](std::size_t at) { zip.replace(at, 4, 4, '\0'); };
+    const std::size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) return zip;
+    std::size_t entry = u32(end + 16);
+    for (std::size_t count = u16(end + 10); count > 0; --count) {
+        clear(entry + 12);
+        clear(u32(entry + 42) + 10);
+        entry += 46 + u16(entry + 28) + u16(entry + 30) + u16(entry + 32);
+    }
+    return zip;
+}
+
 std::string mainPart(const std::string& declaration, const std::string& text) {
     return declaration + "<w:document xmlns:w=\"" + test::wordNs + "\"><w:body><w:p><w:r><w:t xml:space=\"preserve\">" + text +
            "</w:t></w:r></w:p></w:body></w:document>";
@@ -128,7 +150,7 @@ TEST_F(WordDocumentEncodingTest, MainPartInAnotherEncodingIsFilledAsUtf8) {
         const ZipPackage source = ZipPackage::fromBytes(test::zipParts(parts), "template.docx");
         PackageWriter plain(source);
         plain.replace("word/document.xml", filled);
-        EXPECT_TRUE(plain.toBytes() == test::readFile(out));
+        EXPECT_TRUE(withoutEntryTimes(plain.toBytes()) == withoutEntryTimes(test::readFile(out)));
     }
 
     // The same template in UTF-8 takes the quicker way, which a plain
@@ -143,7 +165,7 @@ TEST_F(WordDocumentEncodingTest, MainPartInAnotherEncodingIsFilledAsUtf8) {
     const ZipPackage source = ZipPackage::fromBytes(test::zipParts(parts), "template.docx");
     PackageWriter plain(source);
     plain.replace("word/document.xml", filled);
-    EXPECT_FALSE(plain.toBytes() == test::readFile(out));
+    EXPECT_FALSE(withoutEntryTimes(plain.toBytes()) == withoutEntryTimes(test::readFile(out)));
 }
 
 // The relationships and the content types get UTF-8 entries spliced in, so
