@@ -4,7 +4,7 @@
 
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

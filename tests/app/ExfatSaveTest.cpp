@@ -9,7 +9,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/AtomicSave.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>

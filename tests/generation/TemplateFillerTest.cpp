@@ -6,7 +6,7 @@
 #include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MemoryFileSystem.h"
 

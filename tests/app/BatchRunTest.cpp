@@ -8,7 +8,7 @@
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/Utf8Path.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "app/BatchRun.h"
 #include "fuzz/FuzzFixtures.h"
 #include "generation/InformationWorkbook.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/DocxFixtures.h"
+#include "tests/support/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "tests/DocxFixtures.h"
+#include "tests/support/DocxFixtures.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 

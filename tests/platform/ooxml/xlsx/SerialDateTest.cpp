@@ -1,7 +1,7 @@
 // Date serials and ISO dates to calendar values.
 
 #include "platform/ooxml/xlsx/SerialDate.h"
-#include "tests/CellValuePrinting.h"
+#include "tests/support/CellValuePrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/InterruptCleanup.h"
-#include "tests/GenerationFixtures.h"
+#include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
 

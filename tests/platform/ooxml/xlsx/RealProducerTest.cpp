@@ -3,7 +3,7 @@
 // skips when its producer is not installed.
 
 #include "platform/ooxml/xlsx/Workbook.h"
-#include "tests/CellValuePrinting.h"
+#include "tests/support/CellValuePrinting.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ooxml/xlsx/CellReference.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "tests/CellValuePrinting.h"
+#include "tests/support/CellValuePrinting.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
