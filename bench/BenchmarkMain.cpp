@@ -1,16 +1,32 @@
-// The whole-program benchmark: generates the workloads, runs the naive floor
-// and the real program on each, reads a large and a sparse workbook on their own, and
+// The whole-program benchmark: generates the workloads, runs the copy floor,
+// the naive floor and the real program on each, reads a large and a sparse
+// workbook on their own, times the sheet reader against bare expat, and
 // prints one table. It measures; it asserts nothing about time.
 //
-//   paperloom_benchmark --program PATH --reader PATH [--work DIR] [--only NAME,...] [--smoke] [--keep]
+//   paperloom_benchmark --program PATH --reader PATH --parser PATH [--work DIR] [--only NAME,...]
+//                       [--smoke] [--keep]
 //
-// Columns: documents per second of the whole program run (rows / wall time)
-// and of the naive floor, their ratio, the program's peak resident memory,
-// the peak of reading the same workbook alone, the total size of the output
-// packages, and the largest output package over the same package with its
-// main part deflated by zlib at level 6 (50 packages sampled per workload).
+// Columns:
+//   main KiB    the template's main part, inflated
+//   docs/s      documents per second of the whole program run (rows / wall time,
+//               process start and reading the workbook included)
+//   copy/s      the copy floor: the template's bytes saved once per row, through
+//               the program's own create-and-rename save, into a fresh folder
+//   % copy      docs/s as a share of copy/s
+//   naive/s     the naive floor: per row, the template re-zipped with its main
+//               part deflated by zlib at level 6
+//   x naive     docs/s over naive/s
+//   peak MiB    the program's peak resident memory
+//   wb MiB      the peak of reading the same workbook alone
+//   output MiB  the total size of the output packages
+//   main/z6     the largest, over the packages sampled, of the main part's
+//               compressed size over zlib level 6's for the same inflated bytes
+//   pkg/z6      the largest, over the packages sampled, of the package's size over
+//               the same package with its main part at zlib level 6
+// Up to 50 packages per workload are sampled, spread evenly over the output.
 
 #include "bench/ChildProcess.h"
+#include "bench/CopyFloor.h"
 #include "bench/NaiveFloor.h"
 #include "bench/OutputSizes.h"
 #include "bench/Workloads.h"
@@ -37,6 +53,7 @@ namespace {
 struct Options {
     fs::path program;
     fs::path reader;
+    fs::path parser;
     fs::path work = "bench-work";
     std::vector<std::string> only;
     bool smoke = false;
@@ -53,6 +70,7 @@ Options parseOptions(int argc, char** argv) {
         };
         if (argument == "--program") options.program = fs::absolute(value());
         else if (argument == "--reader") options.reader = fs::absolute(value());
+        else if (argument == "--parser") options.parser = fs::absolute(value());
         else if (argument == "--work") options.work = value();
         else if (argument == "--smoke") options.smoke = true;
         else if (argument == "--keep") options.keep = true;
@@ -62,9 +80,9 @@ Options parseOptions(int argc, char** argv) {
         } else
             throw Failure("unknown argument '" + argument + "'");
     }
-    if (options.program.empty() || options.reader.empty())
-        throw Failure("usage: paperloom_benchmark --program PATH --reader PATH [--work DIR] [--only NAME,...] "
-                      "[--smoke] [--keep]");
+    if (options.program.empty() || options.reader.empty() || options.parser.empty())
+        throw Failure("usage: paperloom_benchmark --program PATH --reader PATH --parser PATH [--work DIR] "
+                      "[--only NAME,...] [--smoke] [--keep]");
     options.work = fs::absolute(options.work);
     return options;
 }
@@ -97,12 +115,15 @@ ReaderOutput readerOutput(const ChildRun& run) {
 struct Row {
     std::string name;
     std::size_t rows = 0;
+    std::size_t tags = 0;
     double mainKiB = 0;
     double programRate = 0;
+    double copyRate = 0;
     double floorRate = 0;
     double peakMiB = 0;
     double workbookPeakMiB = 0; // reading this workload's workbook alone
     double outputMiB = 0;
+    double mainSizeRatio = 0;
     double sizeRatio = 0;
     std::string failure; // empty when the run completed
 };
@@ -121,6 +142,7 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     Row row;
     row.name = spec.name;
     row.rows = spec.rows;
+    row.tags = spec.tags;
     fs::path workload = options.work / "workloads" / spec.name;
     generateWorkload(spec, workload);
     row.mainKiB = static_cast<double>(inflatedEntrySize(workload / templateFileName, "word/document.xml")) / 1024.0;
@@ -135,6 +157,12 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     ::sync(); // the previous phase's writes are not flushed while this one is timed
     row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
     if (!options.keep) fs::remove_all(floorOutput);
+
+    fs::path copyOutput = options.work / "copy" / spec.name;
+    fs::remove_all(copyOutput);
+    ::sync();
+    row.copyRate = static_cast<double>(spec.rows) / runCopyFloor(workload / templateFileName, spec.rows, copyOutput);
+    if (!options.keep) fs::remove_all(copyOutput);
 
     fs::path scratch = prepareScratch(workload, options.work / "runs" / spec.name);
     std::string answers = (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName).string() + "\n";
@@ -158,19 +186,22 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     if (sizes.packages != spec.rows)
         row.failure = "expected " + std::to_string(spec.rows) + " documents, found " + std::to_string(sizes.packages);
     row.outputMiB = static_cast<double>(sizes.totalBytes) / (1024.0 * 1024.0);
+    row.mainSizeRatio = sizes.worstMainRatioToZlib6;
     row.sizeRatio = sizes.worstRatioToZlib6;
     if (!options.keep) fs::remove_all(scratch);
     return row;
 }
 
+double ratio(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0.0; }
+
 void printTable(const std::vector<Row>& rows) {
-    std::printf("%-11s %6s %8s %11s %12s %6s %9s %8s %10s %10s\n", "workload", "rows", "main KiB", "docs/s prog",
-                "docs/s floor", "ratio", "peak MiB", "wb MiB", "output MiB", "vs zlib-6");
+    std::printf("%-13s %6s %8s %7s %7s %6s %7s %7s %8s %6s %10s %7s %7s\n", "workload", "rows", "main KiB", "docs/s",
+                "copy/s", "% copy", "naive/s", "x naive", "peak MiB", "wb MiB", "output MiB", "main/z6", "pkg/z6");
     for (const Row& row : rows) {
-        std::printf("%-11s %6zu %8.1f %11.0f %12.0f %6.2f %9.1f %8.1f %10.1f %10.3f\n", row.name.c_str(), row.rows,
-                    row.mainKiB, row.programRate, row.floorRate,
-                    row.floorRate > 0 ? row.programRate / row.floorRate : 0.0, row.peakMiB, row.workbookPeakMiB,
-                    row.outputMiB, row.sizeRatio);
+        std::printf("%-13s %6zu %8.1f %7.1f %7.0f %6.2f %7.0f %7.2f %8.1f %6.1f %10.1f %7.3f %7.3f\n",
+                    row.name.c_str(), row.rows, row.mainKiB, row.programRate, row.copyRate,
+                    100.0 * ratio(row.programRate, row.copyRate), row.floorRate, ratio(row.programRate, row.floorRate),
+                    row.peakMiB, row.workbookPeakMiB, row.outputMiB, row.mainSizeRatio, row.sizeRatio);
         if (!row.failure.empty()) std::printf("  %s FAILED: %s\n", row.name.c_str(), row.failure.c_str());
     }
 }
@@ -178,10 +209,9 @@ void printTable(const std::vector<Row>& rows) {
 // The memory check: a workload's 10,000-row variant against its 1,000-row one.
 void printMemoryGrowth(const std::vector<Row>& rows) {
     for (const Row& large : rows) {
-        auto dash = large.name.find('-');
-        if (dash == std::string::npos) continue;
+        if (familyOf(large.name) == large.name) continue;
         for (const Row& base : rows)
-            if (base.name == large.name.substr(0, dash) && base.peakMiB > 0)
+            if (base.name == familyOf(large.name) && base.tags == large.tags && base.peakMiB > 0)
                 std::printf("memory %s: %.1f MiB at %zu rows, %.1f MiB at %zu rows (%+.1f%%); above reading the "
                             "workbook alone: %+.1f MiB and %+.1f MiB\n",
                             base.name.c_str(), base.peakMiB, base.rows, large.peakMiB, large.rows,
@@ -190,9 +220,47 @@ void printMemoryGrowth(const std::vector<Row>& rows) {
     }
 }
 
+// The tags check: a workload's variant with more tags against it, as time
+// per document and per tag (the whole run's, start-up included, over its rows).
+void printTagScaling(const std::vector<Row>& rows) {
+    for (const Row& large : rows) {
+        if (familyOf(large.name) == large.name || large.programRate <= 0) continue;
+        for (const Row& base : rows) {
+            if (base.name != familyOf(large.name) || base.tags == large.tags || base.programRate <= 0) continue;
+            double baseMs = 1000.0 / base.programRate, largeMs = 1000.0 / large.programRate;
+            std::printf("tags %s: %.2f ms per document at %zu tags (%.2f us per tag), %.2f ms at %zu tags (%.2f us "
+                        "per tag): %.2fx the time for %.2fx the tags\n",
+                        base.name.c_str(), baseMs, base.tags, 1000.0 * baseMs / static_cast<double>(base.tags),
+                        largeMs, large.tags, 1000.0 * largeMs / static_cast<double>(large.tags), largeMs / baseMs,
+                        static_cast<double>(large.tags) / static_cast<double>(base.tags));
+        }
+    }
+}
+
+// Times the program's sheet and shared-string readers against bare expat
+// over the same inflated bytes of workbook, in a process of its own so that
+// the table it builds does not count in the peaks of later children.
+bool measureSheetParsing(const Options& options, const fs::path& workbook, int repeats) {
+    ChildRun run = runChild(options.parser, {workbook.string(), std::to_string(repeats)}, workbook.parent_path(), "");
+    std::size_t rows = 0, columns = 0;
+    double sheetReader = 0, sheetExpat = 0, stringsReader = 0, stringsExpat = 0;
+    std::istringstream(run.output) >> rows >> columns >> sheetReader >> sheetExpat >> stringsReader >> stringsExpat;
+    if (run.exitStatus != 0 || sheetExpat <= 0 || stringsExpat <= 0) {
+        std::printf("sheet parsing FAILED: %s\n", run.output.c_str());
+        return false;
+    }
+    std::printf("sheet parsing %zu x %zu, inflated parts, median of %d: sheet reader %.3f s, bare expat %.3f s "
+                "(%.2fx); shared strings reader %.3f s, bare expat %.3f s (%.2fx)\n",
+                rows, columns, repeats, sheetReader, sheetExpat, sheetReader / sheetExpat, stringsReader,
+                stringsExpat, stringsReader / stringsExpat);
+    return true;
+}
+
 // Reads a generated workbook on its own; emptyPercent of the cells outside
 // the first column are empty.
-bool measureWorkbook(const Options& options, std::size_t rows, std::size_t columns, std::size_t emptyPercent) {
+// with parseRepeats > 0 also times its parsing against bare expat.
+bool measureWorkbook(const Options& options, std::size_t rows, std::size_t columns, std::size_t emptyPercent,
+                     int parseRepeats) {
     fs::path folder = options.work / ("workbook-" + std::to_string(emptyPercent));
     fs::create_directories(folder);
     fs::path workbook = folder / "InformationForPaperloom.xlsx";
@@ -209,12 +277,14 @@ bool measureWorkbook(const Options& options, std::size_t rows, std::size_t colum
                 "%.1f x the inflated sheet (%.1f MiB; shared strings %.1f MiB)\n",
                 read.rows, read.columns, emptyPercent, read.seconds, run.seconds, read.peakMiB, read.peakMiB / sheetMiB,
                 sheetMiB, stringsMiB);
-    return read.rows == rows && read.columns == columns;
+    bool complete = read.rows == rows && read.columns == columns;
+    if (parseRepeats > 0) complete = measureSheetParsing(options, workbook, parseRepeats) && complete;
+    return complete;
 }
 
 int runBenchmark(const Options& options) {
     std::vector<WorkloadSpec> specs;
-    if (options.smoke) specs.push_back(smokeWorkload());
+    if (options.smoke) specs = smokeWorkloads();
     else
         for (const auto& spec : standardWorkloads())
             if (selected(options, spec.name)) specs.push_back(spec);
@@ -226,12 +296,14 @@ int runBenchmark(const Options& options) {
     }
     bool complete = true;
     for (const Row& row : rows) complete = complete && row.failure.empty();
-    printTable(rows);
+    if (!rows.empty()) printTable(rows);
     printMemoryGrowth(rows);
+    printTagScaling(rows);
     // The large workbook, and a sparse one: 100 tags of which only the names are filled.
-    if (options.smoke) complete = measureWorkbook(options, 1000, 20, 10) && complete;
+    if (options.smoke) complete = measureWorkbook(options, 1000, 20, 10, 1) && complete;
     else if (selected(options, "workbook"))
-        complete = measureWorkbook(options, 100000, 20, 10) && measureWorkbook(options, 60000, 100, 100) && complete;
+        complete = measureWorkbook(options, 100000, 20, 10, 5) && measureWorkbook(options, 60000, 100, 100, 0) &&
+                   complete;
     return complete ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 

@@ -13,9 +13,15 @@ namespace {
 
 constexpr const char* mainPart = "word/document.xml";
 
-// The package's size over its size were the main part deflated by zlib at
+struct Zlib6Ratios {
+    double packageRatio = 0;
+    double mainPartRatio = 0;
+};
+
+// The main part's compressed size over zlib-6's for its inflated bytes, and
+// the package's size over its size were the main part deflated by zlib at
 // level 6: only the main part's compressed bytes differ between the two.
-double ratioToZlib6(const std::filesystem::path& path) {
+Zlib6Ratios ratiosToZlib6(const std::filesystem::path& path) {
     ArchivePtr archive = openArchive(path, ZIP_RDONLY);
     zip_int64_t index = zip_name_locate(archive.get(), mainPart, 0);
     if (index < 0) throw Failure("'" + path.string() + "' has no " + mainPart);
@@ -25,9 +31,9 @@ double ratioToZlib6(const std::filesystem::path& path) {
         throw Failure("cannot stat " + std::string(mainPart) + " in '" + path.string() + "'");
     std::string document = readEntry(archive.get(), static_cast<zip_uint64_t>(index), path);
     auto size = static_cast<double>(std::filesystem::file_size(path));
-    double reference = size - static_cast<double>(stat.comp_size) +
-                       static_cast<double>(zlibDeflate(document, 6).size());
-    return size / reference;
+    auto compressed = static_cast<double>(stat.comp_size);
+    auto zlib6 = static_cast<double>(zlibDeflate(document, 6).size());
+    return {size / (size - compressed + zlib6), compressed / zlib6};
 }
 
 } // namespace
@@ -44,7 +50,9 @@ OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t samp
     if (files.empty() || sampleLimit == 0) return sizes;
     std::size_t step = std::max<std::size_t>(1, files.size() / sampleLimit);
     for (std::size_t index = 0; index < files.size() && sizes.checked < sampleLimit; index += step) {
-        sizes.worstRatioToZlib6 = std::max(sizes.worstRatioToZlib6, ratioToZlib6(files[index]));
+        Zlib6Ratios ratios = ratiosToZlib6(files[index]);
+        sizes.worstRatioToZlib6 = std::max(sizes.worstRatioToZlib6, ratios.packageRatio);
+        sizes.worstMainRatioToZlib6 = std::max(sizes.worstMainRatioToZlib6, ratios.mainPartRatio);
         ++sizes.checked;
     }
     return sizes;

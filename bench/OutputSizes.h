@@ -1,7 +1,9 @@
 #pragma once
 
-// The size of a run's output packages, and how each compares with the same
-// package whose main part is deflated by zlib at level 6.
+// The size of a run's output packages, and how each compares with zlib at
+// level 6: its main part's compressed bytes against zlib-6's for the same
+// inflated bytes, and the whole package against the same package with its
+// main part at zlib-6.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,8 @@ struct OutputSizes {
     std::uint64_t totalBytes = 0;
     // Largest size / size-with-the-main-part-at-zlib-6 among the packages checked.
     double worstRatioToZlib6 = 0;
+    // Largest compressed main part / the same part deflated by zlib at level 6.
+    double worstMainRatioToZlib6 = 0;
     std::size_t checked = 0;
 };
 

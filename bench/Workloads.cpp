@@ -22,10 +22,22 @@ std::vector<WorkloadSpec> standardWorkloads() {
         {"wide", 200, 1000, 50, true},
         {"medium-10k", 200, 10000, 7, true},
         {"large-10k", 2000, 10000, 7, true},
+        {"many-tags", 2000, 100, 2000, false, true},
+        {"many-tags-10k", 10000, 20, 10000, false, true},
     };
 }
 
-WorkloadSpec smokeWorkload() { return {"smoke", 12, 5, 7, true}; }
+std::string familyOf(const std::string& name) {
+    constexpr std::string_view suffix = "-10k";
+    return name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name;
+}
+
+std::vector<WorkloadSpec> smokeWorkloads() {
+    return {
+        {"smoke", 12, 5, 7, true},
+        {"smoke-tags", 30, 3, 30, false, true},
+    };
+}
 
 namespace {
 
@@ -156,6 +168,13 @@ void appendParagraph(std::string& xml, const WorkloadSpec& spec, std::size_t ind
     xml += "</w:p>";
 }
 
+// A paragraph of a few words and the tag of column index, as a form lists its fields.
+void appendTagParagraph(std::string& xml, const WorkloadSpec& spec, std::size_t index, Draw& draw) {
+    xml += "<w:p>";
+    appendRun(xml, runProperties(draw), draw.words(1 + draw.below(2)) + ": " + tagName(spec, index % spec.tags));
+    xml += "</w:p>";
+}
+
 void appendTable(std::string& xml, const WorkloadSpec& spec, Draw& draw) {
     xml += "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
            "<w:tblGrid><w:gridCol w:w=\"4513\"/><w:gridCol w:w=\"4513\"/></w:tblGrid>";
@@ -180,7 +199,8 @@ std::string documentPart(const WorkloadSpec& spec, Draw& draw) {
     appendRun(xml, "", "Statement for " + tagName(spec, 0));
     xml += "</w:p>";
     for (std::size_t index = 0; index < spec.paragraphs; ++index) {
-        appendParagraph(xml, spec, index, draw);
+        if (spec.tagPerParagraph) appendTagParagraph(xml, spec, index, draw);
+        else appendParagraph(xml, spec, index, draw);
         if (spec.decorated && index == spec.paragraphs / 2) appendTable(xml, spec, draw);
     }
     if (spec.decorated) {
@@ -524,9 +544,7 @@ std::uint32_t seedOf(std::string_view name) {
 
 void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
-    // The 10,000-row variants share their template with the 1,000-row ones.
-    std::string family = spec.name.substr(0, spec.name.find('-'));
-    Draw templateDraw(seedOf(family));
+    Draw templateDraw(seedOf(familyOf(spec.name)));
     writeZip(directory / templateFileName, templateParts(spec, templateDraw));
 
     std::vector<std::string> headers;

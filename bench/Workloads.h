@@ -17,12 +17,19 @@ struct WorkloadSpec {
     std::size_t rows = 0;         // data rows, one document each
     std::size_t tags = 0;         // workbook columns, each a tag in the template
     bool decorated = false;       // adds a table, a header and one "{{image}}" paragraph
+    bool tagPerParagraph = false; // each paragraph a few words and one tag, every tag once
 };
 
-// small, medium, large, wide, then the 10,000-row variants of medium and large.
+// small, medium, large, wide, the 10,000-row variants of medium and large,
+// then many-tags (2,000 tags, each in a paragraph of its own) and
+// many-tags-10k (10,000 such tags).
 std::vector<WorkloadSpec> standardWorkloads();
-// One small workload for the smoke test.
-WorkloadSpec smokeWorkload();
+// Small workloads for the smoke test: one of each template layout.
+std::vector<WorkloadSpec> smokeWorkloads();
+
+// The workload a variant is made from: its name without a "-10k" suffix.
+// A variant shares its family's template seed.
+std::string familyOf(const std::string& name);
 
 inline constexpr const char* templateFileName = "template.docx";
 inline constexpr const char* pictureFileName = "picture.png";
