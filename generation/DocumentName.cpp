@@ -1,6 +1,6 @@
 #include "generation/DocumentName.h"
 
-#include "generation/Utf8Text.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 

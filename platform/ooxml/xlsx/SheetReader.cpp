@@ -1,6 +1,8 @@
 #include "platform/ooxml/xlsx/SheetReader.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
+#include "platform/util/XmlSpace.h"
 #include "platform/ooxml/xml/AlternateContent.h"
 #include "platform/ooxml/xlsx/CellReference.h"
 #include "platform/ooxml/xlsx/RichText.h"
@@ -23,13 +25,6 @@ namespace {
 constexpr const char* damagedAdvice =
     "The file is damaged or was written by a faulty program; open it in Excel or LibreOffice Calc "
     "and save it again.";
-
-std::string_view trimmed(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
@@ -96,11 +91,18 @@ public:
     Worksheet finish();
 
 private:
+    // "workbook 'Info.xlsx', sheet 'Sheet1'" with the row or cell given.
+    std::string where(std::string row, std::string cell) const {
+        return describeLocation({.workbook = std::string(source_.workbookName),
+                                 .sheet = std::string(source_.sheetName),
+                                 .row = std::move(row),
+                                 .cell = std::move(cell)});
+    }
     [[noreturn]] void failCell(const std::string& problem) const {
-        throw Failure(std::string(source_.sheetDescription) + ", cell " + cellName(position_) + ": " + problem);
+        throw Failure(where({}, cellName(position_)) + ": " + problem);
     }
     [[noreturn]] void failRow(const std::string& problem) const {
-        throw Failure(std::string(source_.sheetDescription) + ", row " + std::to_string(rowNumber_) + ": " + problem);
+        throw Failure(where(std::to_string(rowNumber_), {}) + ": " + problem);
     }
 
     void startRow(const XmlAttributes& attributes);
@@ -153,17 +155,16 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
         XmlName name = attributes.name(i);
         if (!name.uri.empty() || name.local != "r") continue;
         std::string_view text = attributes.value(i);
-        ParsedReference parsed = parseRowNumber(trimmed(text));
+        ParsedReference parsed = parseRowNumber(trimXmlSpace(text));
         if (parsed.status == ReferenceStatus::malformed)
-            throw Failure(std::string(source_.sheetDescription) + ": a row has the row number '" + std::string(text) +
+            throw Failure(where({}, {}) + ": a row has the row number '" + std::string(text) +
                           "', which is not a row number. " + damagedAdvice);
         rowNumber_ = parsed.position.row;
         rowNumbered_ = true;
         // The parsed number saturates, so the message quotes the number as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            throw Failure(std::string(source_.sheetDescription) + ", row " + std::string(trimmed(text)) +
-                          ": the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " +
-                          damagedAdvice);
+            throw Failure(where(std::string(trimXmlSpace(text)), {}) + ": the row lies past the sheet's last row (" +
+                          std::to_string(maxSheetRow) + "). " + damagedAdvice);
     }
     if (rowNumber_ > maxSheetRow)
         failRow("the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " + damagedAdvice);
@@ -211,14 +212,14 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
     position_ = {lastColumn_ + 1, rowNumber_};
     if (!reference.empty()) {
-        ParsedReference parsed = parseCellReference(trimmed(reference));
+        ParsedReference parsed = parseCellReference(trimXmlSpace(reference));
         if (parsed.status == ReferenceStatus::malformed)
             failRow("a cell has the reference '" + std::string(reference) + "', which is not a cell reference. " +
                     damagedAdvice);
         position_ = parsed.position;
         // The parsed position saturates, so the message quotes the reference as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            throw Failure(std::string(source_.sheetDescription) + ", cell " + std::string(trimmed(reference)) +
+            throw Failure(where({}, std::string(trimXmlSpace(reference))) +
                           ": the cell lies past the sheet's limits (column XFD, row " + std::to_string(maxSheetRow) +
                           "). " + damagedAdvice);
         if (position_.row != rowNumber_) {
@@ -248,7 +249,7 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     else failCell("the cell has the unknown type '" + std::string(type) + "'. " + damagedAdvice);
 
     if (styled) {
-        std::string_view text = trimmed(style);
+        std::string_view text = trimXmlSpace(style);
         std::size_t index = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
         if (error != std::errc() || end != text.data() + text.size())
@@ -284,9 +285,9 @@ CellValue SheetHandler::cellValue() {
     case CellType::formulaString:
         return text(unescaped(valueText_));
     case CellType::error:
-        return text(std::string(trimmed(valueText_)));
+        return text(std::string(trimXmlSpace(valueText_)));
     case CellType::sharedString: {
-        std::string_view indexText = trimmed(valueText_);
+        std::string_view indexText = trimXmlSpace(valueText_);
         if (indexText.empty()) return Missing{};
         std::size_t index = 0;
         auto [end, error] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
@@ -298,14 +299,14 @@ CellValue SheetHandler::cellValue() {
         return text(source_.sharedStrings[index]);
     }
     case CellType::boolean: {
-        std::string_view value = trimmed(valueText_);
+        std::string_view value = trimXmlSpace(valueText_);
         if (value.empty()) return Missing{};
         if (value == "1" || value == "true") return true;
         if (value == "0" || value == "false") return false;
         failCell("the truth value '" + std::string(value) + "' is neither 1 nor 0. " + damagedAdvice);
     }
     case CellType::date: {
-        std::string_view value = trimmed(valueText_);
+        std::string_view value = trimXmlSpace(valueText_);
         if (value.empty()) return Missing{};
         std::optional<CellValue> date = parseIsoDateTime(value);
         if (!date)
@@ -317,7 +318,7 @@ CellValue SheetHandler::cellValue() {
     case CellType::number:
         break;
     }
-    std::string_view value = trimmed(valueText_);
+    std::string_view value = trimXmlSpace(valueText_);
     if (value.empty()) return Missing{};  // no cached result, or an empty <v/>
     return numberValue(value);
 }
@@ -388,7 +389,9 @@ Worksheet readSheet(std::string xml, const SheetSource& source) {
     SheetHandler handler(source);
     XmlParser::parse(xml, handler, source.partDescription);
     std::string().swap(xml);
-    return handler.finish();
+    Worksheet sheet = handler.finish();
+    sheet.name = source.sheetName;
+    return sheet;
 }
 
 } // namespace paperloom::ooxml
