@@ -1,6 +1,7 @@
 #include "platform/ooxml/docx/DrawingIds.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/XmlSpace.h"
 #include "platform/ooxml/opc/ContentTypes.h"
 #include "platform/ooxml/xml/XmlEncoding.h"
 #include "platform/ooxml/zip/ZipPackage.h"
@@ -13,8 +14,6 @@
 namespace paperloom::ooxml {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // An attribute value as XML Schema reads an unsigned integer: white space
 // may stand around it (written as it is or as character references) and a
@@ -43,9 +42,7 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
         value += static_cast<char>(codePoint);
         i = semicolon;
     }
-    std::string_view number = value;
-    while (!number.empty() && isSpace(number.front())) number.remove_prefix(1);
-    while (!number.empty() && isSpace(number.back())) number.remove_suffix(1);
+    std::string_view number = trimXmlSpace(value);
     if (number.starts_with('+')) number.remove_prefix(1);
     if (number.empty()) return std::nullopt;
     std::uint64_t result = 0;
@@ -61,15 +58,15 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
 std::optional<std::uint32_t> idAttribute(std::string_view tag) {
     std::size_t i = 0;
     while (i < tag.size()) {
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return std::nullopt;
         std::size_t nameStart = i;
-        while (i < tag.size() && tag[i] != '=' && !isSpace(tag[i]) && tag[i] != '>') ++i;
+        while (i < tag.size() && tag[i] != '=' && !isXmlSpace(tag[i]) && tag[i] != '>') ++i;
         std::string_view name = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] != '=') return std::nullopt;
         ++i;
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
         char quote = tag[i++];
         std::size_t valueStart = i;
@@ -89,7 +86,7 @@ void DrawingIds::addFrom(std::string_view xml) {
         // Only a start tag <docPr ...> or <prefix:docPr ...>.
         if (at == 0 || (xml[at - 1] != ':' && xml[at - 1] != '<')) continue;
         std::size_t after = at + name.size();
-        if (after >= xml.size() || !isSpace(xml[after])) continue;
+        if (after >= xml.size() || !isXmlSpace(xml[after])) continue;
         std::size_t open = xml.rfind('<', at);
         if (open == std::string_view::npos || xml.substr(open, at - open).find_first_of(" \t\r\n>/\"") != std::string_view::npos) continue;
         if (std::optional<std::uint32_t> id = idAttribute(xml.substr(after))) used_.push_back(*id);
