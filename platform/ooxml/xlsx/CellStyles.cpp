@@ -57,8 +57,8 @@ private:
         std::uint32_t id = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
         if (error != std::errc() || end != value.data() + value.size())
-            throw Failure(std::string(partDescription_) + ": number format id '" + std::string(value) +
-                          "' is not a number; the file is damaged. Open the workbook in Excel or "
+            throw Failure(std::string(partDescription_) + ": number format id " + inQuotes(value) +
+                          " is not a number; the file is damaged. Open the workbook in Excel or "
                           "LibreOffice Calc and save it again.");
         return id;
     }

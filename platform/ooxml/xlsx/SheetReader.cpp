@@ -157,8 +157,8 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
         std::string_view text = attributes.value(i);
         ParsedReference parsed = parseRowNumber(trimXmlSpace(text));
         if (parsed.status == ReferenceStatus::malformed)
-            throw Failure(where({}, {}) + ": a row has the row number '" + std::string(text) +
-                          "', which is not a row number. " + damagedAdvice);
+            throw Failure(where({}, {}) + ": a row has the row number " + inQuotes(text) +
+                          ", which is not a row number. " + damagedAdvice);
         rowNumber_ = parsed.position.row;
         rowNumbered_ = true;
         // The parsed number saturates, so the message quotes the number as written.
@@ -214,7 +214,7 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     if (!reference.empty()) {
         ParsedReference parsed = parseCellReference(trimXmlSpace(reference));
         if (parsed.status == ReferenceStatus::malformed)
-            failRow("a cell has the reference '" + std::string(reference) + "', which is not a cell reference. " +
+            failRow("a cell has the reference " + inQuotes(reference) + ", which is not a cell reference. " +
                     damagedAdvice);
         position_ = parsed.position;
         // The parsed position saturates, so the message quotes the reference as written.
@@ -246,14 +246,14 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     else if (type == "b") type_ = CellType::boolean;
     else if (type == "e") type_ = CellType::error;
     else if (type == "d") type_ = CellType::date;
-    else failCell("the cell has the unknown type '" + std::string(type) + "'. " + damagedAdvice);
+    else failCell("the cell has the unknown type " + inQuotes(type) + ". " + damagedAdvice);
 
     if (styled) {
         std::string_view text = trimXmlSpace(style);
         std::size_t index = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
         if (error != std::errc() || end != text.data() + text.size())
-            failCell("the style index '" + std::string(style) + "' is not a number. " + damagedAdvice);
+            failCell("the style index " + inQuotes(style) + " is not a number. " + damagedAdvice);
         // Style 0 is the default even in a workbook that lists no styles.
         if (index != 0 && index >= source_.styles.size())
             failCell("the cell's style " + std::to_string(index) + " does not exist (the workbook has " +
@@ -292,7 +292,7 @@ CellValue SheetHandler::cellValue() {
         std::size_t index = 0;
         auto [end, error] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
         if (error != std::errc() || end != indexText.data() + indexText.size())
-            failCell("the shared string index '" + std::string(indexText) + "' is not a number. " + damagedAdvice);
+            failCell("the shared string index " + inQuotes(indexText) + " is not a number. " + damagedAdvice);
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
                      std::to_string(source_.sharedStrings.size()) + "). " + damagedAdvice);
@@ -303,15 +303,15 @@ CellValue SheetHandler::cellValue() {
         if (value.empty()) return Missing{};
         if (value == "1" || value == "true") return true;
         if (value == "0" || value == "false") return false;
-        failCell("the truth value '" + std::string(value) + "' is neither 1 nor 0. " + damagedAdvice);
+        failCell("the truth value " + inQuotes(value) + " is neither 1 nor 0. " + damagedAdvice);
     }
     case CellType::date: {
         std::string_view value = trimXmlSpace(valueText_);
         if (value.empty()) return Missing{};
         std::optional<CellValue> date = parseIsoDateTime(value);
         if (!date)
-            failCell("the date '" + std::string(value) +
-                     "' is not an ISO 8601 date, time or date-time such as 2024-03-01, 13:45:00 or "
+            failCell("the date " + inQuotes(value) +
+                     " is not an ISO 8601 date, time or date-time such as 2024-03-01, 13:45:00 or "
                      "2024-03-01T13:45:00. " + damagedAdvice);
         return *std::move(date);
     }
@@ -329,16 +329,16 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     double number = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-        failCell("the number '" + std::string(text) + "' cannot be read. " + damagedAdvice);
+        failCell("the number " + inQuotes(text) + " cannot be read. " + damagedAdvice);
     if (error == std::errc::result_out_of_range) {
         // Too small to tell from zero is zero; too large to hold is an error.
         bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
         if (!tiny)
-            failCell("the number '" + std::string(text) + "' is too large to be read. Enter a smaller number.");
+            failCell("the number " + inQuotes(text) + " is too large to be read. Enter a smaller number.");
         number = 0;
     }
     if (!std::isfinite(number))
-        failCell("the number '" + std::string(text) + "' is not a number Excel can hold. " + damagedAdvice);
+        failCell("the number " + inQuotes(text) + " is not a number Excel can hold. " + damagedAdvice);
 
     // A number its format cannot show as a date or time (a negative one, or
     // one past the year 9999) shows as #### in Excel; it stays a number here,
