@@ -1,5 +1,6 @@
 #include "platform/ooxml/docx/DrawingIds.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
 #include "platform/util/XmlSpace.h"
 #include "platform/ooxml/opc/ContentTypes.h"
@@ -32,9 +33,7 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
         std::uint32_t codePoint = 0;
         for (std::size_t j = i + (hex ? 3 : 2); j < semicolon; ++j) {
             const char c = raw[j];
-            int digit = c >= '0' && c <= '9' ? c - '0' : -1;
-            if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            const int digit = hex ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
             if (digit < 0 || codePoint > 0x7F) return std::nullopt;
             codePoint = codePoint * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
         }

@@ -1,5 +1,6 @@
 #include "platform/ooxml/xlsx/SheetReader.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Location.h"
 #include "platform/util/XmlSpace.h"
@@ -249,11 +250,9 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     else failCell("the cell has the unknown type " + inQuotes(type) + ". " + damagedAdvice);
 
     if (styled) {
-        std::string_view text = trimXmlSpace(style);
-        std::size_t index = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-        if (error != std::errc() || end != text.data() + text.size())
-            failCell("the style index " + inQuotes(style) + " is not a number. " + damagedAdvice);
+        const std::optional<std::size_t> parsed = wholeNumber<std::size_t>(trimXmlSpace(style));
+        if (!parsed) failCell("the style index " + inQuotes(style) + " is not a number. " + damagedAdvice);
+        const std::size_t index = *parsed;
         // Style 0 is the default even in a workbook that lists no styles.
         if (index != 0 && index >= source_.styles.size())
             failCell("the cell's style " + std::to_string(index) + " does not exist (the workbook has " +
@@ -289,10 +288,9 @@ CellValue SheetHandler::cellValue() {
     case CellType::sharedString: {
         std::string_view indexText = trimXmlSpace(valueText_);
         if (indexText.empty()) return Missing{};
-        std::size_t index = 0;
-        auto [end, error] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
-        if (error != std::errc() || end != indexText.data() + indexText.size())
-            failCell("the shared string index " + inQuotes(indexText) + " is not a number. " + damagedAdvice);
+        const std::optional<std::size_t> parsed = wholeNumber<std::size_t>(indexText);
+        if (!parsed) failCell("the shared string index " + inQuotes(indexText) + " is not a number. " + damagedAdvice);
+        const std::size_t index = *parsed;
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
                      std::to_string(source_.sharedStrings.size()) + "). " + damagedAdvice);
