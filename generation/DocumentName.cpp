@@ -1,7 +1,7 @@
 #include "generation/DocumentName.h"
 
-#include "platform/util/Utf8Text.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/system/Utf8Path.h"
 
 #include <string_view>

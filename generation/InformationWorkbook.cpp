@@ -1,9 +1,9 @@
 #include "generation/InformationWorkbook.h"
 
 #include "generation/TextForm.h"
-#include "platform/util/Utf8Text.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Location.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 
