@@ -1,10 +1,9 @@
 #include "generation/DocumentName.h"
 
-#include "generation/Utf8Text.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/system/Utf8Path.h"
 
-#include <cstdio>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -45,11 +44,7 @@ bool forbiddenInFileName(char c) {
 std::string describeByte(char c) {
     if (c == '/') return "a slash";
     if (c == '\\') return "a backslash";
-    if (isControlCharacter(c)) {
-        char code[32];
-        std::snprintf(code, sizeof code, "the control character U+%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        return code;
-    }
+    if (isControlCharacter(c)) return "the control character " + codePointName(static_cast<unsigned char>(c));
     return std::string("the character ") + c;
 }
 

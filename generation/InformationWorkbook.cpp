@@ -1,20 +1,24 @@
 #include "generation/InformationWorkbook.h"
 
 #include "generation/TextForm.h"
-#include "generation/Utf8Text.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/system/Utf8Path.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 namespace paperloom {
 
 std::string cellLocation(const RowRecord& row, std::string_view tag) {
-    return std::string(informationWorkbookName) + ", row " + std::to_string(row.sheetRow) + ", column " +
-           inQuotes(tag);
+    return describeLocation({.workbook = informationWorkbookName,
+                             .sheet = row.sheet ? *row.sheet : std::string(),
+                             .row = std::to_string(row.sheetRow),
+                             .column = std::string(tag)});
 }
 
 Table getExcelFile() {
@@ -33,11 +37,13 @@ Table getExcelFile() {
     table.tags.reserve(sheet.header.size());
     for (const ooxml::CellValue& header : sheet.header) table.tags.push_back(trimUnicodeSpace(textForm(header)));
 
+    const auto sheetName = std::make_shared<const std::string>(std::move(sheet.name));
     table.rows.reserve(sheet.rows.size());
     for (ooxml::SheetRow& sheetRow : sheet.rows) {
         RowRecord row;
         row.position = table.rows.size();
         row.sheetRow = sheetRow.rowNumber;
+        row.sheet = sheetName;
         // As wide as the header, so the filler may ask for any tag's column.
         row.values = std::move(sheetRow.values);
         table.rows.push_back(std::move(row));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,15 @@ struct RowRecord {
     std::size_t position = 0;
     std::uint32_t sheetRow = 0;
     ooxml::RowValues values;
+    // The name of the sheet the row was read from, for messages; one string
+    // shared by all the rows of a table. Null for a row not read from a sheet.
+    std::shared_ptr<const std::string> sheet{};
 
     const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
 };
 
-// Where a value sits, for messages: "InformationForPaperloom.xlsx, row 7, column 'Name'".
+// Where a value sits, for messages:
+// "workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', row 7, column 'Name'".
 std::string cellLocation(const RowRecord& row, std::string_view tag);
 
 struct Table {

@@ -1,7 +1,7 @@
 #include "generation/TemplateFiller.h"
 
 #include "generation/TextForm.h"
-#include "generation/Utf8Text.h"
+#include "platform/util/Utf8Text.h"
 #include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
 

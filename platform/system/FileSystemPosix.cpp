@@ -8,13 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace paperloom::system {
 
 void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-        const std::string reason = std::generic_category().message(errno);
+        const std::string reason = systemErrorText(errno);
         throw Failure(renameFailureMessage(from, to, reason));
     }
 }

@@ -7,19 +7,15 @@
 
 #include "platform/util/Failure.h"
 #include "platform/system/Utf8Path.h"
+#include "platform/system/WindowsText.h"
 
 #include <windows.h>
 
 #include <string>
-#include <system_error>
 
 namespace paperloom::system {
 
 namespace {
-
-std::string systemMessage(DWORD error) {
-    return std::error_code(static_cast<int>(error), std::system_category()).message();
-}
 
 bool nameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
 
@@ -33,7 +29,7 @@ bool nameTooLong(DWORD error, const std::filesystem::path& path) {
 
 [[noreturn]] void throwRefused(DWORD error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
-    std::string message = "cannot " + what + " (" + systemMessage(error) + ")";
+    std::string message = "cannot " + what + " (" + windowsErrorMessage(error) + ")";
     if (!advice.empty()) message += "; " + advice;
     if (nameTooLong(error, path)) throw NameTooLong(message, path);
     throw Failure(message);

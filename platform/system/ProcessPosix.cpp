@@ -3,10 +3,11 @@
 
 #include "platform/system/Process.h"
 
+#include "platform/util/Failure.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -145,7 +146,7 @@ ProcessResult runAndCapture(const std::vector<std::string>& command) {
     output.writeEnd.reset();
     error.writeEnd.reset();
     if (spawnError != 0) {
-        result.statusDescription = std::string("it could not be started: ") + std::strerror(spawnError);
+        result.statusDescription = "it could not be started: " + systemErrorText(spawnError);
         return result;
     }
 

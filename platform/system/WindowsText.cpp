@@ -23,7 +23,7 @@ std::wstring wideFromUtf8(std::string_view text) {
     if (text.empty()) return {};
     const int length = checkedLength(text.size());
     const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) throw Failure("text is not valid UTF-8: '" + std::string(text) + "'");
+    if (needed <= 0) throw Failure("text is not valid UTF-8: " + inQuotes(text));
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
     return wide;

@@ -152,8 +152,8 @@ public:
         std::size_t tagEnd = begin + parser.currentByteCount();
         if (depth_ == 1) {
             if (!isWordNamespace(name.uri) || name.local != "document") {
-                throw Failure(std::string(partDescription_) + " is not a WordprocessingML document (its root element is '" +
-                              std::string(name.local) + "' in namespace '" + std::string(name.uri) + "')");
+                throw Failure(std::string(partDescription_) + " is not a WordprocessingML document (its root element is " +
+                              inQuotes(name.local) + " in namespace " + inQuotes(name.uri) + ")");
             }
             index_.strict = name.uri == strictWordNamespace;
         } else if (depth_ == bodyDepth) {

@@ -1,6 +1,8 @@
 #include "platform/ooxml/docx/DrawingIds.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
+#include "platform/util/XmlSpace.h"
 #include "platform/ooxml/opc/ContentTypes.h"
 #include "platform/ooxml/xml/XmlEncoding.h"
 #include "platform/ooxml/zip/ZipPackage.h"
@@ -13,8 +15,6 @@
 namespace paperloom::ooxml {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // An attribute value as XML Schema reads an unsigned integer: white space
 // may stand around it (written as it is or as character references) and a
@@ -33,9 +33,7 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
         std::uint32_t codePoint = 0;
         for (std::size_t j = i + (hex ? 3 : 2); j < semicolon; ++j) {
             const char c = raw[j];
-            int digit = c >= '0' && c <= '9' ? c - '0' : -1;
-            if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            const int digit = hex ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
             if (digit < 0 || codePoint > 0x7F) return std::nullopt;
             codePoint = codePoint * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
         }
@@ -43,9 +41,7 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
         value += static_cast<char>(codePoint);
         i = semicolon;
     }
-    std::string_view number = value;
-    while (!number.empty() && isSpace(number.front())) number.remove_prefix(1);
-    while (!number.empty() && isSpace(number.back())) number.remove_suffix(1);
+    std::string_view number = trimXmlSpace(value);
     if (number.starts_with('+')) number.remove_prefix(1);
     if (number.empty()) return std::nullopt;
     std::uint64_t result = 0;
@@ -61,15 +57,15 @@ std::optional<std::uint32_t> unsignedValue(std::string_view raw) {
 std::optional<std::uint32_t> idAttribute(std::string_view tag) {
     std::size_t i = 0;
     while (i < tag.size()) {
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return std::nullopt;
         std::size_t nameStart = i;
-        while (i < tag.size() && tag[i] != '=' && !isSpace(tag[i]) && tag[i] != '>') ++i;
+        while (i < tag.size() && tag[i] != '=' && !isXmlSpace(tag[i]) && tag[i] != '>') ++i;
         std::string_view name = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] != '=') return std::nullopt;
         ++i;
-        while (i < tag.size() && isSpace(tag[i])) ++i;
+        while (i < tag.size() && isXmlSpace(tag[i])) ++i;
         if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
         char quote = tag[i++];
         std::size_t valueStart = i;
@@ -89,7 +85,7 @@ void DrawingIds::addFrom(std::string_view xml) {
         // Only a start tag <docPr ...> or <prefix:docPr ...>.
         if (at == 0 || (xml[at - 1] != ':' && xml[at - 1] != '<')) continue;
         std::size_t after = at + name.size();
-        if (after >= xml.size() || !isSpace(xml[after])) continue;
+        if (after >= xml.size() || !isXmlSpace(xml[after])) continue;
         std::size_t open = xml.rfind('<', at);
         if (open == std::string_view::npos || xml.substr(open, at - open).find_first_of(" \t\r\n>/\"") != std::string_view::npos) continue;
         if (std::optional<std::uint32_t> id = idAttribute(xml.substr(after))) used_.push_back(*id);

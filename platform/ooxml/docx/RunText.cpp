@@ -2,9 +2,9 @@
 
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Decode.h"
+#include "platform/util/Utf8Text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace paperloom::ooxml {
 
@@ -30,10 +30,8 @@ RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
 
 namespace {
 
-[[noreturn]] void refuseCharacter(std::string_view context, unsigned long codePoint) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04lX", codePoint);
-    throw Failure(std::string(context) + " holds the character " + code +
+[[noreturn]] void refuseCharacter(std::string_view context, char32_t codePoint) {
+    throw Failure(std::string(context) + " holds the character " + codePointName(codePoint) +
                   ", which a .docx document cannot hold; remove it from the data");
 }
 
@@ -43,7 +41,7 @@ namespace {
 
 // Length of the UTF-8 sequence at text[i] and its code point; throws for a
 // malformed, overlong or surrogate sequence.
-std::size_t decode(std::string_view text, std::size_t i, unsigned long& codePoint, std::string_view context) {
+std::size_t decode(std::string_view text, std::size_t i, char32_t& codePoint, std::string_view context) {
     const Utf8Decoded decoded = decodeUtf8At(text, i);
     if (decoded.length == 0) refuseEncoding(context);
     codePoint = decoded.codePoint;
@@ -58,15 +56,15 @@ std::string writableText(std::string_view text, std::string_view context) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        unsigned long codePoint = 0;
+        char32_t codePoint = 0;
         std::size_t length = decode(text, i, codePoint, context);
         if (codePoint == '\r') {
             result.push_back('\n');
             i += i + 1 < text.size() && text[i + 1] == '\n' ? std::size_t{2} : std::size_t{1};
             continue;
         }
-        if ((codePoint < 0x20 && codePoint != '\t' && codePoint != '\n') || codePoint == 0xFFFE || codePoint == 0xFFFF)
-            refuseCharacter(context, codePoint);
+        // The decoder has refused surrogates and code points past U+10FFFF.
+        if (!isXmlCharacter(codePoint)) refuseCharacter(context, codePoint);
         result.append(text.substr(i, length));
         i += length;
     }

@@ -1,6 +1,7 @@
 #include "platform/ooxml/docx/SectionPage.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/XmlSpace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,6 @@ constexpr std::int64_t defaultMarginTwips = 1440;
 constexpr std::int64_t defaultColumnSpaceTwips = 720;
 // Far beyond any page; keeps every sum below of measures clear of overflow.
 constexpr long double largestMeasureEmu = 1e15L;
-
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view value) {
-    while (!value.empty() && isXmlSpace(value.front())) value.remove_prefix(1);
-    while (!value.empty() && isXmlSpace(value.back())) value.remove_suffix(1);
-    return value;
-}
 
 // Reads the settings' values one by one; the first that cannot be read is
 // kept as the page's problem.
@@ -47,7 +40,7 @@ public:
     // A number of columns: 1 where unset or below 1.
     std::int64_t count(const std::optional<std::string>& value, std::string_view what) {
         if (!value) return 1;
-        std::string_view digits = trimmed(*value);
+        std::string_view digits = trimXmlSpace(*value);
         const bool negative = !digits.empty() && digits.front() == '-';
         if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
         if (digits.empty() || digits.size() > 9 ||
@@ -64,7 +57,7 @@ public:
     // ST_OnOff; unset is nothing.
     std::optional<bool> onOff(const std::optional<std::string>& value, std::string_view what) {
         if (!value) return std::nullopt;
-        std::string_view word = trimmed(*value);
+        std::string_view word = trimXmlSpace(*value);
         if (word == "1" || word == "true" || word == "on") return true;
         if (word == "0" || word == "false" || word == "off") return false;
         refuse(what, *value, "on or off");
@@ -83,7 +76,7 @@ private:
 } // namespace
 
 std::optional<std::int64_t> measureEmu(std::string_view value) {
-    value = trimmed(value);
+    value = trimXmlSpace(value);
     bool negative = false;
     if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
         negative = value.front() == '-';

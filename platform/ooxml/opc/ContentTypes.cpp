@@ -40,6 +40,9 @@ bool ContentTypes::isXml(std::string_view part) const {
     // Media types compare without regard to case, parameters aside.
     std::string type = asciiLower(contentTypeOf(part));
     type.erase(std::min(type.find(';'), type.size()));
+    // The white space a media type allows before its parameters is spaces
+    // and tabs only (RFC 9110), not XML's four characters: a type with a
+    // line break in it is no XML type.
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
     return type == "application/xml" || type == "text/xml" || type.ends_with("+xml");
 }

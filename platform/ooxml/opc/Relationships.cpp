@@ -1,5 +1,6 @@
 #include "platform/ooxml/opc/Relationships.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/xml/XmlParser.h"
 #include "platform/ooxml/zip/ZipPackage.h"
@@ -56,22 +57,15 @@ private:
     std::vector<Relationship> relationships_;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Undoes %XX escapes in one path segment; nothing for a segment that would
 // decode to a separator or a NUL, since no part name can hold those.
 std::optional<std::string> decodeSegment(std::string_view segment) {
     std::string out;
     out.reserve(segment.size());
     for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0 &&
-            hexValue(segment[i + 2]) >= 0) {
-            const char decoded = static_cast<char>(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
+        if (segment[i] == '%' && i + 2 < segment.size() && hexDigitValue(segment[i + 1]) >= 0 &&
+            hexDigitValue(segment[i + 2]) >= 0) {
+            const char decoded = static_cast<char>(hexDigitValue(segment[i + 1]) * 16 + hexDigitValue(segment[i + 2]));
             if (decoded == '/' || decoded == '\\' || decoded == '\0') return std::nullopt;
             out += decoded;
             i += 2;

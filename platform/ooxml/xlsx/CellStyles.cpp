@@ -1,11 +1,11 @@
 #include "platform/ooxml/xlsx/CellStyles.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/xml/AlternateContent.h"
 #include "platform/ooxml/xlsx/SpreadsheetNamespaces.h"
 #include "platform/ooxml/xml/XmlParser.h"
 
-#include <charconv>
 #include <string>
 #include <unordered_map>
 
@@ -54,13 +54,12 @@ private:
         const char* text = attributes.find({}, "numFmtId");
         if (!text) return 0;  // General
         std::string_view value(text);
-        std::uint32_t id = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
-        if (error != std::errc() || end != value.data() + value.size())
-            throw Failure(std::string(partDescription_) + ": number format id '" + std::string(value) +
-                          "' is not a number; the file is damaged. Open the workbook in Excel or "
+        const std::optional<std::uint32_t> id = wholeNumber<std::uint32_t>(value);
+        if (!id)
+            throw Failure(std::string(partDescription_) + ": number format id " + inQuotes(value) +
+                          " is not a number; the file is damaged. Open the workbook in Excel or "
                           "LibreOffice Calc and save it again.");
-        return id;
+        return *id;
     }
 
     std::string_view partDescription_;

@@ -1,5 +1,6 @@
 #include "platform/ooxml/xlsx/RichText.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Utf8Append.h"
 
 #include <utility>
@@ -8,20 +9,13 @@ namespace paperloom::ooxml {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The UTF-16 unit of an escape "_xHHHH_" starting at text[at], or -1.
 long escapeAt(std::string_view text, std::size_t at) {
     if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
         return -1;
     long unit = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
-        int digit = hexValue(text[i]);
+        int digit = hexDigitValue(text[i]);
         if (digit < 0) return -1;
         unit = unit * 16 + digit;
     }

@@ -1,6 +1,9 @@
 #include "platform/ooxml/xlsx/SheetReader.h"
 
+#include "platform/util/Digits.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
+#include "platform/util/XmlSpace.h"
 #include "platform/ooxml/xml/AlternateContent.h"
 #include "platform/ooxml/xlsx/CellReference.h"
 #include "platform/ooxml/xlsx/RichText.h"
@@ -23,13 +26,6 @@ namespace {
 constexpr const char* damagedAdvice =
     "The file is damaged or was written by a faulty program; open it in Excel or LibreOffice Calc "
     "and save it again.";
-
-std::string_view trimmed(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
@@ -96,11 +92,18 @@ public:
     Worksheet finish();
 
 private:
+    // "workbook 'Info.xlsx', sheet 'Sheet1'" with the row or cell given.
+    std::string where(std::string row, std::string cell) const {
+        return describeLocation({.workbook = std::string(source_.workbookName),
+                                 .sheet = std::string(source_.sheetName),
+                                 .row = std::move(row),
+                                 .cell = std::move(cell)});
+    }
     [[noreturn]] void failCell(const std::string& problem) const {
-        throw Failure(std::string(source_.sheetDescription) + ", cell " + cellName(position_) + ": " + problem);
+        throw Failure(where({}, cellName(position_)) + ": " + problem);
     }
     [[noreturn]] void failRow(const std::string& problem) const {
-        throw Failure(std::string(source_.sheetDescription) + ", row " + std::to_string(rowNumber_) + ": " + problem);
+        throw Failure(where(std::to_string(rowNumber_), {}) + ": " + problem);
     }
 
     void startRow(const XmlAttributes& attributes);
@@ -153,17 +156,16 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
         XmlName name = attributes.name(i);
         if (!name.uri.empty() || name.local != "r") continue;
         std::string_view text = attributes.value(i);
-        ParsedReference parsed = parseRowNumber(trimmed(text));
+        ParsedReference parsed = parseRowNumber(trimXmlSpace(text));
         if (parsed.status == ReferenceStatus::malformed)
-            throw Failure(std::string(source_.sheetDescription) + ": a row has the row number '" + std::string(text) +
-                          "', which is not a row number. " + damagedAdvice);
+            throw Failure(where({}, {}) + ": a row has the row number " + inQuotes(text) +
+                          ", which is not a row number. " + damagedAdvice);
         rowNumber_ = parsed.position.row;
         rowNumbered_ = true;
         // The parsed number saturates, so the message quotes the number as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            throw Failure(std::string(source_.sheetDescription) + ", row " + std::string(trimmed(text)) +
-                          ": the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " +
-                          damagedAdvice);
+            throw Failure(where(std::string(trimXmlSpace(text)), {}) + ": the row lies past the sheet's last row (" +
+                          std::to_string(maxSheetRow) + "). " + damagedAdvice);
     }
     if (rowNumber_ > maxSheetRow)
         failRow("the row lies past the sheet's last row (" + std::to_string(maxSheetRow) + "). " + damagedAdvice);
@@ -211,14 +213,14 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
     position_ = {lastColumn_ + 1, rowNumber_};
     if (!reference.empty()) {
-        ParsedReference parsed = parseCellReference(trimmed(reference));
+        ParsedReference parsed = parseCellReference(trimXmlSpace(reference));
         if (parsed.status == ReferenceStatus::malformed)
-            failRow("a cell has the reference '" + std::string(reference) + "', which is not a cell reference. " +
+            failRow("a cell has the reference " + inQuotes(reference) + ", which is not a cell reference. " +
                     damagedAdvice);
         position_ = parsed.position;
         // The parsed position saturates, so the message quotes the reference as written.
         if (parsed.status == ReferenceStatus::beyondLimits)
-            throw Failure(std::string(source_.sheetDescription) + ", cell " + std::string(trimmed(reference)) +
+            throw Failure(where({}, std::string(trimXmlSpace(reference))) +
                           ": the cell lies past the sheet's limits (column XFD, row " + std::to_string(maxSheetRow) +
                           "). " + damagedAdvice);
         if (position_.row != rowNumber_) {
@@ -245,14 +247,12 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     else if (type == "b") type_ = CellType::boolean;
     else if (type == "e") type_ = CellType::error;
     else if (type == "d") type_ = CellType::date;
-    else failCell("the cell has the unknown type '" + std::string(type) + "'. " + damagedAdvice);
+    else failCell("the cell has the unknown type " + inQuotes(type) + ". " + damagedAdvice);
 
     if (styled) {
-        std::string_view text = trimmed(style);
-        std::size_t index = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-        if (error != std::errc() || end != text.data() + text.size())
-            failCell("the style index '" + std::string(style) + "' is not a number. " + damagedAdvice);
+        const std::optional<std::size_t> parsed = wholeNumber<std::size_t>(trimXmlSpace(style));
+        if (!parsed) failCell("the style index " + inQuotes(style) + " is not a number. " + damagedAdvice);
+        const std::size_t index = *parsed;
         // Style 0 is the default even in a workbook that lists no styles.
         if (index != 0 && index >= source_.styles.size())
             failCell("the cell's style " + std::to_string(index) + " does not exist (the workbook has " +
@@ -284,40 +284,39 @@ CellValue SheetHandler::cellValue() {
     case CellType::formulaString:
         return text(unescaped(valueText_));
     case CellType::error:
-        return text(std::string(trimmed(valueText_)));
+        return text(std::string(trimXmlSpace(valueText_)));
     case CellType::sharedString: {
-        std::string_view indexText = trimmed(valueText_);
+        std::string_view indexText = trimXmlSpace(valueText_);
         if (indexText.empty()) return Missing{};
-        std::size_t index = 0;
-        auto [end, error] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
-        if (error != std::errc() || end != indexText.data() + indexText.size())
-            failCell("the shared string index '" + std::string(indexText) + "' is not a number. " + damagedAdvice);
+        const std::optional<std::size_t> parsed = wholeNumber<std::size_t>(indexText);
+        if (!parsed) failCell("the shared string index " + inQuotes(indexText) + " is not a number. " + damagedAdvice);
+        const std::size_t index = *parsed;
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
                      std::to_string(source_.sharedStrings.size()) + "). " + damagedAdvice);
         return text(source_.sharedStrings[index]);
     }
     case CellType::boolean: {
-        std::string_view value = trimmed(valueText_);
+        std::string_view value = trimXmlSpace(valueText_);
         if (value.empty()) return Missing{};
         if (value == "1" || value == "true") return true;
         if (value == "0" || value == "false") return false;
-        failCell("the truth value '" + std::string(value) + "' is neither 1 nor 0. " + damagedAdvice);
+        failCell("the truth value " + inQuotes(value) + " is neither 1 nor 0. " + damagedAdvice);
     }
     case CellType::date: {
-        std::string_view value = trimmed(valueText_);
+        std::string_view value = trimXmlSpace(valueText_);
         if (value.empty()) return Missing{};
         std::optional<CellValue> date = parseIsoDateTime(value);
         if (!date)
-            failCell("the date '" + std::string(value) +
-                     "' is not an ISO 8601 date, time or date-time such as 2024-03-01, 13:45:00 or "
+            failCell("the date " + inQuotes(value) +
+                     " is not an ISO 8601 date, time or date-time such as 2024-03-01, 13:45:00 or "
                      "2024-03-01T13:45:00. " + damagedAdvice);
         return *std::move(date);
     }
     case CellType::number:
         break;
     }
-    std::string_view value = trimmed(valueText_);
+    std::string_view value = trimXmlSpace(valueText_);
     if (value.empty()) return Missing{};  // no cached result, or an empty <v/>
     return numberValue(value);
 }
@@ -328,16 +327,16 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     double number = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-        failCell("the number '" + std::string(text) + "' cannot be read. " + damagedAdvice);
+        failCell("the number " + inQuotes(text) + " cannot be read. " + damagedAdvice);
     if (error == std::errc::result_out_of_range) {
         // Too small to tell from zero is zero; too large to hold is an error.
         bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
         if (!tiny)
-            failCell("the number '" + std::string(text) + "' is too large to be read. Enter a smaller number.");
+            failCell("the number " + inQuotes(text) + " is too large to be read. Enter a smaller number.");
         number = 0;
     }
     if (!std::isfinite(number))
-        failCell("the number '" + std::string(text) + "' is not a number Excel can hold. " + damagedAdvice);
+        failCell("the number " + inQuotes(text) + " is not a number Excel can hold. " + damagedAdvice);
 
     // A number its format cannot show as a date or time (a negative one, or
     // one past the year 9999) shows as #### in Excel; it stays a number here,
@@ -388,7 +387,9 @@ Worksheet readSheet(std::string xml, const SheetSource& source) {
     SheetHandler handler(source);
     XmlParser::parse(xml, handler, source.partDescription);
     std::string().swap(xml);
-    return handler.finish();
+    Worksheet sheet = handler.finish();
+    sheet.name = source.sheetName;
+    return sheet;
 }
 
 } // namespace paperloom::ooxml

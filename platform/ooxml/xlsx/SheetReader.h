@@ -15,7 +15,8 @@ namespace paperloom::ooxml {
 
 struct SheetSource {
     std::string_view partDescription;   // "workbook 'Info.xlsx': xl/worksheets/sheet1.xml", for XML errors
-    std::string_view sheetDescription;  // "workbook 'Info.xlsx': sheet 'Sheet1'", for cell errors
+    std::string_view workbookName;      // "Info.xlsx", for the location of cell and row errors
+    std::string_view sheetName;         // "Sheet1", likewise
     const std::vector<std::string>& sharedStrings;
     const CellStyles& styles;
     DateSystem dateSystem = DateSystem::from1900;

@@ -1,6 +1,7 @@
 #include "platform/ooxml/xlsx/Workbook.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
 #include "platform/ooxml/xlsx/CellStyles.h"
 #include "platform/ooxml/opc/OpenDocument.h"
 #include "platform/ooxml/opc/Relationships.h"
@@ -88,7 +89,7 @@ Worksheet readFirstWorksheet(const std::filesystem::path& path) {
 }
 
 Worksheet readFirstWorksheet(const ZipPackage& package) {
-    const std::string who = "workbook " + inQuotes(package.displayName());
+    const std::string who = describeLocation({.workbook = package.displayName()});
     auto describePart = [&](std::string_view part) { return who + ": " + std::string(part); };
 
     if (const std::optional<OpenDocumentKind> kind = openDocumentKind(package)) {
@@ -143,8 +144,8 @@ Worksheet readFirstWorksheet(const ZipPackage& package) {
         styles = readCellStyles(package.read(*index), describePart(package.entryNames()[*index]));
 
     const std::string partDescription = describePart(sheetPartName);
-    const std::string sheetDescription = who + ": sheet " + inQuotes(firstSheet->name);
-    return readSheet(package.read(sheetPartName), {partDescription, sheetDescription, sharedStrings, styles, workbook.dateSystem});
+    return readSheet(package.read(sheetPartName), {partDescription, package.displayName(), firstSheet->name,
+                                                   sharedStrings, styles, workbook.dateSystem});
 }
 
 } // namespace paperloom::ooxml

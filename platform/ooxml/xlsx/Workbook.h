@@ -20,6 +20,7 @@ struct SheetRow {
 };
 
 struct Worksheet {
+    std::string name;               // the sheet's name, as its tab shows it
     std::vector<CellValue> header;  // the header row's cells, one per table column
     std::vector<SheetRow> rows;     // data rows in sheet order
     std::uint32_t firstColumn = 1;  // 1-based sheet column of the table's first column (A = 1)

@@ -3,14 +3,13 @@
 #include "platform/util/Failure.h"
 #include "platform/util/AsciiCase.h"
 #include "platform/util/Utf8Append.h"
+#include "platform/util/XmlSpace.h"
 
 #include <algorithm>
 
 namespace paperloom::ooxml {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Where the value of the XML declaration's encoding stands in text, which
 // starts with the declaration in an ASCII form; nothing when it has none.
@@ -20,16 +19,16 @@ struct DeclaredEncoding {
 };
 
 std::optional<DeclaredEncoding> declaredEncoding(std::string_view text) {
-    if (text.size() < 6 || !text.starts_with("<?xml") || !isSpace(text[5])) return std::nullopt;
+    if (text.size() < 6 || !text.starts_with("<?xml") || !isXmlSpace(text[5])) return std::nullopt;
     const std::string_view declaration = text.substr(0, text.find("?>"));
     constexpr std::string_view name = "encoding";
     for (std::size_t at = declaration.find(name); at != std::string_view::npos; at = declaration.find(name, at + 1)) {
-        if (!isSpace(declaration[at - 1])) continue;
+        if (!isXmlSpace(declaration[at - 1])) continue;
         std::size_t i = at + name.size();
-        while (i < declaration.size() && isSpace(declaration[i])) ++i;
+        while (i < declaration.size() && isXmlSpace(declaration[i])) ++i;
         if (i >= declaration.size() || declaration[i] != '=') continue;
         ++i;
-        while (i < declaration.size() && isSpace(declaration[i])) ++i;
+        while (i < declaration.size() && isXmlSpace(declaration[i])) ++i;
         if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) continue;
         const std::size_t close = declaration.find(declaration[i], i + 1);
         if (close == std::string_view::npos) return std::nullopt;

@@ -177,6 +177,15 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
     out.append(text.substr(start));
 }
 
+// "prefix:local", or "local" without a prefix.
+void appendQualifiedName(std::string& out, std::string_view prefix, std::string_view local) {
+    if (!prefix.empty()) {
+        out.append(prefix);
+        out.push_back(':');
+    }
+    out.append(local);
+}
+
 } // namespace
 
 void appendEscapedText(std::string& out, std::string_view text) { appendEscaped(out, text, false); }
@@ -185,20 +194,12 @@ void appendEscapedAttribute(std::string& out, std::string_view text) { appendEsc
 
 void appendTagStart(std::string& out, std::string_view prefix, std::string_view local) {
     out.push_back('<');
-    if (!prefix.empty()) {
-        out.append(prefix);
-        out.push_back(':');
-    }
-    out.append(local);
+    appendQualifiedName(out, prefix, local);
 }
 
 void appendEndTag(std::string& out, std::string_view prefix, std::string_view local) {
     out.append("</");
-    if (!prefix.empty()) {
-        out.append(prefix);
-        out.push_back(':');
-    }
-    out.append(local);
+    appendQualifiedName(out, prefix, local);
     out.push_back('>');
 }
 

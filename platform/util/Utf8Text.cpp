@@ -1,4 +1,4 @@
-#include "generation/Utf8Text.h"
+#include "platform/util/Utf8Text.h"
 
 #include "platform/util/Utf8Decode.h"
 
@@ -15,12 +15,12 @@ bool isUnicodeSpace(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+} // namespace
+
 bool isXmlCharacter(char32_t c) {
     return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
-
-} // namespace
 
 std::string trimUnicodeSpace(std::string_view text) {
     std::size_t begin = 0;
@@ -56,11 +56,15 @@ std::optional<BadCharacter> findXmlInvalidCharacter(std::string_view text) {
     return std::nullopt;
 }
 
+std::string codePointName(char32_t codePoint) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(codePoint));
+    return buffer;
+}
+
 std::string describeCharacter(const BadCharacter& character) {
     if (!character.codePoint) return "an invalid UTF-8 byte";
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(*character.codePoint));
-    return buffer;
+    return codePointName(*character.codePoint);
 }
 
 } // namespace paperloom

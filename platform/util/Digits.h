@@ -1,0 +1,32 @@
+#pragma once
+
+// Numbers written in ASCII digits, as markup and escapes write them: the
+// value of one hex digit, and a whole unsigned number that is all of a text.
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace paperloom {
+
+// 0 to 15 for 0-9, a-f and A-F; -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// text read as a decimal number of type Unsigned; nothing when text is
+// empty, holds anything but the digits (no sign, no white space) or does not
+// fit.
+template <typename Unsigned>
+std::optional<Unsigned> wholeNumber(std::string_view text) {
+    Unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace paperloom
