@@ -81,7 +81,7 @@ int run(const std::filesystem::path& workbook, int repeats) {
     const std::string stringsXml = inflatedPart(workbook, "xl/sharedStrings.xml");
     const ooxml::CellStyles styles = ooxml::readCellStyles(inflatedPart(workbook, "xl/styles.xml"), "styles");
     const std::vector<std::string> sharedStrings = ooxml::readSharedStrings(stringsXml, "shared strings");
-    const ooxml::SheetSource source{"sheet", "sheet", sharedStrings, styles, ooxml::DateSystem::from1900};
+    const ooxml::SheetSource source{"sheet", "workbook.xlsx", "sheet", sharedStrings, styles, ooxml::DateSystem::from1900};
 
     std::vector<double> sheetReader, sheetExpat, stringsReader, stringsExpat;
     std::size_t rows = 0, columns = 0;
