@@ -78,21 +78,19 @@ inline std::string paragraph(const std::vector<std::string>& runTexts) {
 // relationships; with headerText, also a header part holding one paragraph
 // of that text, which the section refers to.
 inline std::vector<Part> templateParts(const std::string& bodyXml, const std::string& headerText = "") {
-    const bool withHeader = !headerText.empty();
-    const std::string section =
-        withHeader ? R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdHeader"/></w:sectPr>)" : "<w:sectPr></w:sectPr>";
-    std::vector<Part> extra{
-        {"word/_rels/document.xml.rels",
-         relationshipsXml(withHeader ? R"(<Relationship Id="rIdHeader" Type=")" + relationshipsNs + R"(/header" Target="header1.xml"/>)"
-                                     : "")}};
-    if (withHeader)
-        extra.push_back({"word/header1.xml", xmlDeclaration + "<w:hdr xmlns:w=\"" + wordNs + "\"" + relationshipsPrefix +
-                                                 ">" + paragraph({headerText}) + "</w:hdr>"});
+    if (headerText.empty())
+        return docxParts(documentXml(bodyXml + "<w:sectPr></w:sectPr>", wordNs, relationshipsPrefix), contentTypesXml(),
+                         {{"word/_rels/document.xml.rels", relationshipsXml()}});
+    const std::string section = R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdHeader"/></w:sectPr>)";
+    const std::string headerOverride = R"(<Override PartName="/word/header1.xml" ContentType=")" + headerType + R"("/>)";
+    const std::string headerRelationship =
+        R"(<Relationship Id="rIdHeader" Type=")" + relationshipsNs + R"(/header" Target="header1.xml"/>)";
+    const std::string header = xmlDeclaration + "<w:hdr xmlns:w=\"" + wordNs + "\"" + relationshipsPrefix + ">" +
+                               paragraph({headerText}) + "</w:hdr>";
     return docxParts(documentXml(bodyXml + section, wordNs, relationshipsPrefix),
-                     contentTypesXml(documentType, withHeader ? R"(<Override PartName="/word/header1.xml" ContentType=")" +
-                                                                    headerType + R"("/>)"
-                                                              : ""),
-                     extra);
+                     contentTypesXml(documentType, headerOverride),
+                     {{"word/_rels/document.xml.rels", relationshipsXml(headerRelationship)},
+                      {"word/header1.xml", header}});
 }
 
 } // namespace paperloom::test
