@@ -1,6 +1,7 @@
 #include "bench/Workloads.h"
 
 #include "bench/ZipFiles.h"
+#include "tests/support/PackageBuilder.h"
 #include "platform/util/Failure.h"
 
 #include <zlib.h>
@@ -260,7 +261,7 @@ std::string stylesPart() {
     return xml;
 }
 
-std::vector<NamedPart> templateParts(const WorkloadSpec& spec, Draw& draw) {
+std::vector<test::Part> templateParts(const WorkloadSpec& spec, Draw& draw) {
     std::string types(xmlDeclaration);
     types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -319,7 +320,7 @@ std::vector<NamedPart> templateParts(const WorkloadSpec& spec, Draw& draw) {
     app += "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
            "<Application>Benchmark</Application></Properties>";
 
-    std::vector<NamedPart> parts = {
+    std::vector<test::Part> parts = {
         {"[Content_Types].xml", types},
         {"_rels/.rels", packageRels},
         {"word/document.xml", documentPart(spec, draw)},
@@ -377,7 +378,7 @@ public:
         cellEnd();
     }
 
-    std::vector<NamedPart> parts() const {
+    std::vector<test::Part> parts() const {
         std::string sheet(xmlDeclaration);
         sheet += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
         sheet += sheet_;
@@ -474,7 +475,7 @@ void appendCell(SheetBuilder& sheet, Kind kind, std::size_t column, std::size_t 
     }
 }
 
-std::vector<NamedPart> workbookParts(std::size_t rows, const std::vector<std::string>& headers,
+std::vector<test::Part> workbookParts(std::size_t rows, const std::vector<std::string>& headers,
                                      std::size_t emptyPercent, Draw& draw) {
     SheetBuilder sheet;
     sheet.beginRow(1);
@@ -545,12 +546,12 @@ std::uint32_t seedOf(std::string_view name) {
 void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     Draw templateDraw(seedOf(familyOf(spec.name)));
-    writeZip(directory / templateFileName, templateParts(spec, templateDraw));
+    test::writePackage(directory / templateFileName, templateParts(spec, templateDraw));
 
     std::vector<std::string> headers;
     for (std::size_t column = 0; column < spec.tags; ++column) headers.push_back(tagName(spec, column));
     Draw rowDraw(seedOf(spec.name) + 1);
-    writeZip(directory / "InformationForPaperloom.xlsx", workbookParts(spec.rows, headers, 5, rowDraw));
+    test::writePackage(directory / "InformationForPaperloom.xlsx", workbookParts(spec.rows, headers, 5, rowDraw));
     writeWholeFile(directory / pictureFileName, picture());
 }
 
@@ -560,7 +561,7 @@ void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::
     for (std::size_t column = 0; column < columns; ++column) headers.push_back("Column " + columnName(column + 1));
     Draw draw(seedOf("workbook"));
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    writeZip(path, workbookParts(rows, headers, emptyPercent, draw));
+    test::writePackage(path, workbookParts(rows, headers, emptyPercent, draw));
 }
 
 } // namespace paperloom::bench

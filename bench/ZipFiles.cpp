@@ -28,19 +28,6 @@ void closeArchive(ArchivePtr archive, const std::filesystem::path& path) {
     archive.release(); // zip_close freed it
 }
 
-void writeZip(const std::filesystem::path& path, const std::vector<NamedPart>& parts) {
-    std::filesystem::remove(path);
-    ArchivePtr archive = openArchive(path, ZIP_CREATE | ZIP_EXCL);
-    for (const NamedPart& part : parts) {
-        zip_source_t* source = zip_source_buffer(archive.get(), part.content.data(), part.content.size(), 0);
-        if (!source || zip_file_add(archive.get(), part.name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            throw Failure("cannot add " + part.name + " to '" + path.string() + "': " + zip_strerror(archive.get()));
-        }
-    }
-    closeArchive(std::move(archive), path);
-}
-
 std::string readEntry(zip_t* archive, std::uint64_t index, const std::filesystem::path& path) {
     zip_stat_t stat;
     zip_stat_init(&stat);

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small libzip helpers the benchmark tools share: write a package from parts,
-// read an entry back, and look at an entry's stored size. Failures throw
-// paperloom::Failure naming the file.
+// Small libzip helpers the benchmark tools share: open and close an archive,
+// read an entry back, and deflate as zlib does. Failures throw
+// paperloom::Failure naming the file. The workloads' packages are written by
+// the tests' package builder (tests/support/PackageBuilder.h).
 
 #include <zip.h>
 
@@ -22,14 +23,6 @@ using ArchivePtr = std::unique_ptr<zip_t, ZipDiscard>;
 ArchivePtr openArchive(const std::filesystem::path& path, int flags);
 // zip_close, turning a failure into a Failure; the handle is released either way.
 void closeArchive(ArchivePtr archive, const std::filesystem::path& path);
-
-struct NamedPart {
-    std::string name;
-    std::string content;
-};
-
-// Writes parts, deflated at libzip's default level, in the order given.
-void writeZip(const std::filesystem::path& path, const std::vector<NamedPart>& parts);
 
 // The inflated bytes of entry index.
 std::string readEntry(zip_t* archive, std::uint64_t index, const std::filesystem::path& path);

@@ -4,8 +4,9 @@
 // placed) and saved. A saved document must open again and read back the text
 // that was written into it; anything else than a Failure is a bug.
 
-#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzScratch.h"
+#include "tests/support/Pictures.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
 
@@ -24,7 +25,7 @@ using paperloom::ooxml::WordDocument;
 struct Environment {
     paperloom::fixtures::FuzzScratch scratch;
     std::filesystem::path picture = scratch.path() / "picture.png";
-    Environment() { paperloom::test::writeFile(picture, paperloom::fixtures::tinyPng()); }
+    Environment() { paperloom::test::writeFile(picture, paperloom::test::tinyPng(1, 1)); }
 };
 
 void requireSame(const std::string& saved, const std::string& written, const char* what) {

@@ -3,7 +3,7 @@
 // makes <directory>/document (main parts), <directory>/workbook (worksheets)
 // and <directory>/package (whole .docx and .xlsx packages).
 
-#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <exception>
 #include <filesystem>

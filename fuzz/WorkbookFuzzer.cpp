@@ -3,7 +3,7 @@
 // styles, read in memory; every value it delivers is put in its text form.
 // Anything else than a Failure is a bug.
 
-#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzSeeds.h"
 #include "generation/TextForm.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/xlsx/Workbook.h"

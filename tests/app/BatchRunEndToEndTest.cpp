@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(directory.path() / "Result");
         test::writePackage(directory.path() / "Offer.docx",
-                           test::docxParts(paragraph({"Dear Name,"}) + paragraph({"{{image}}"})));
-        test::writeFile(directory.path() / "picture.png", test::pngBytes());
+                           test::templateParts(paragraph({"Dear Name,"}) + paragraph({"{{image}}"})));
+        test::writeFile(directory.path() / "picture.png", test::tinyPng(2, 1));
     }
 
     void writeWorkbook(const std::vector<std::vector<test::Cell>>& rows) {

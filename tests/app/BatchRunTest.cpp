@@ -35,11 +35,11 @@ public:  // the failure cases arrange the stage through a reference
     void SetUp() override {
         std::filesystem::create_directory(stage.path("Result"));
         test::writeFile(stage.path("Donate Now.url"), "[InternetShortcut]\nURL=https://example.invalid/\n");
-        test::writeFile(stage.path("picture.png"), test::pngBytes());
+        test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
     }
 
     void writeTemplate(const std::string& bodyXml) {
-        test::writePackage(stage.path("Offer.docx"), test::docxParts(bodyXml));
+        test::writePackage(stage.path("Offer.docx"), test::templateParts(bodyXml));
     }
     void writeWorkbook(const std::vector<std::vector<test::Cell>>& rows) {
         test::writePackage(stage.path(informationWorkbookName), test::xlsxParts(rows));

@@ -93,7 +93,7 @@ TEST(ExfatSave, WritesEveryDocumentWithoutReplacingAnyOnARealExfatVolume) {
     ASSERT_EQ(mount.problem(), "");
     if (!mount.refusal().empty()) GTEST_SKIP() << mount.refusal();
 
-    test::writePackage(stage.path("Offer.docx"), test::docxParts(test::paragraph({"Dear Name,"})));
+    test::writePackage(stage.path("Offer.docx"), test::templateParts(test::paragraph({"Dear Name,"})));
     test::writePackage(stage.path(informationWorkbookName),
                        test::xlsxParts({{text("File"), text("Name")},
                                         {text("Jane"), text("Jane A")},

@@ -95,7 +95,7 @@ TEST_P(InterruptedSave, RemovesTheTemporaryAndEndsByTheSignal) {
     const Interruption& interruption = GetParam();
     test::Stage stage;
     std::filesystem::create_directory(stage.path("Result"));
-    test::writePackage(stage.path("Offer.docx"), test::docxParts(test::paragraph({"Dear Name,"})));
+    test::writePackage(stage.path("Offer.docx"), test::templateParts(test::paragraph({"Dear Name,"})));
     test::writePackage(stage.path(informationWorkbookName),
                        test::xlsxParts({{text("File"), text("Name")},
                                         {text("Ann"), text("Ann A")},

@@ -5,7 +5,6 @@
 // skipped when its outside program is not installed.
 
 #include "app/BatchRun.h"
-#include "fuzz/FuzzFixtures.h"
 #include "generation/InformationWorkbook.h"
 #include "tests/support/GenerationFixtures.h"
 
@@ -30,95 +29,6 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// ---- tiny pictures of each supported format ------------------------------
-
-std::string bytes(std::initializer_list<unsigned> values) {
-    std::string out;
-    for (unsigned value : values) out += static_cast<char>(value);
-    return out;
-}
-void le16(std::string& out, unsigned value) { out += bytes({value & 0xff, (value >> 8) & 0xff}); }
-void le32(std::string& out, unsigned value) {
-    le16(out, value & 0xffff);
-    le16(out, value >> 16);
-}
-
-// An 8 x 8 grey baseline JPEG: one block whose coefficients are all zero,
-// one-code Huffman tables, JFIF density 0 (which must mean 96 dpi).
-std::string tinyJpeg() {
-    std::string jpeg = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 0, 0, 0, 0, 0});
-    jpeg += bytes({0xFF, 0xDB, 0x00, 0x43, 0x00}) + std::string(64, '\x01');
-    jpeg += bytes({0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00});
-    for (unsigned tableClass : {0x00u, 0x10u})
-        jpeg += bytes({0xFF, 0xC4, 0x00, 0x14, tableClass, 0x01}) + std::string(15, '\0') + bytes({0x00});
-    jpeg += bytes({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
-    jpeg += bytes({0x3F, 0xFF, 0xD9});  // DC difference 0, end of block, padding
-    return jpeg;
-}
-
-std::string tinyGif() {
-    return "GIF89a" + bytes({1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0x00, 0x00, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                             0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
-}
-
-// 2 x 2, 24 bits, 3780 pixels per metre (96 dpi).
-std::string tinyBmp() {
-    std::string bmp = "BM";
-    le32(bmp, 70);
-    le32(bmp, 0);
-    le32(bmp, 54);
-    le32(bmp, 40);
-    le32(bmp, 2);
-    le32(bmp, 2);
-    le16(bmp, 1);
-    le16(bmp, 24);
-    le32(bmp, 0);
-    le32(bmp, 16);
-    le32(bmp, 3780);
-    le32(bmp, 3780);
-    le32(bmp, 0);
-    le32(bmp, 0);
-    for (int row = 0; row < 2; ++row) bmp += bytes({0, 0, 255, 0, 255, 0, 0, 0});
-    return bmp;
-}
-
-// 2 x 2 grey, uncompressed, 96 dpi.
-std::string tinyTiff() {
-    std::string tiff = bytes({'I', 'I', 42, 0});
-    le32(tiff, 8);
-    const unsigned entries = 12, data = 8 + 2 + entries * 12 + 4;
-    le16(tiff, entries);
-    auto entry = [&](unsigned tag, unsigned type, unsigned value) {
-        le16(tiff, tag);
-        le16(tiff, type);
-        le32(tiff, 1);
-        if (type == 3) {
-            le16(tiff, value);
-            le16(tiff, 0);
-        } else {
-            le32(tiff, value);
-        }
-    };
-    entry(256, 3, 2);
-    entry(257, 3, 2);
-    entry(258, 3, 8);
-    entry(259, 3, 1);
-    entry(262, 3, 1);
-    entry(273, 4, data + 16);
-    entry(277, 3, 1);
-    entry(278, 3, 2);
-    entry(279, 4, 4);
-    entry(282, 5, data);
-    entry(283, 5, data + 8);
-    entry(296, 3, 2);
-    le32(tiff, 0);
-    for (int i = 0; i < 2; ++i) {
-        le32(tiff, 96);
-        le32(tiff, 1);
-    }
-    return tiff + bytes({0x00, 0x80, 0xC0, 0xFF});
-}
-
 // ---- the documents -------------------------------------------------------
 
 const char* const strictNamespaces =
@@ -135,20 +45,14 @@ const std::string templateBody =
     R"(<w:p><w:r><w:t xml:space="preserve">Pictures: {{image}}</w:t></w:r><w:r><w:t>{{image}}</w:t></w:r></w:p>)";
 
 std::vector<test::Part> strictTemplate() {
-    std::vector<test::Part> parts = test::docxParts(templateBody);
-    for (test::Part& part : parts) {
-        if (part.name == "_rels/.rels") {
-            part.content = std::regex_replace(part.content,
-                                              std::regex("http://schemas.openxmlformats.org/officeDocument/2006/"
-                                                         "relationships/officeDocument"),
-                                              "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
-        } else if (part.name == "word/document.xml") {
-            part.content = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )" +
-                           std::string(strictNamespaces) + "><w:body>" + templateBody +
-                           "<w:sectPr/></w:body></w:document>";
-        }
-    }
-    return parts;
+    const std::vector<test::Part> parts = test::withPart(
+        test::templateParts(templateBody), "_rels/.rels",
+        test::packageRelationshipsXml("word/document.xml",
+                                      "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"));
+    return test::withPart(parts, "word/document.xml",
+                          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )" +
+                              std::string(strictNamespaces) + "><w:body>" + templateBody +
+                              "<w:sectPr/></w:body></w:document>");
 }
 
 const std::string nameValue = "Jane & <Doe> \"Q\" 'x' Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC";
@@ -175,7 +79,7 @@ struct Filled {
 void fillOne(const Filled& filled, const std::string& picture, const std::filesystem::path& output) {
     test::Stage stage;
     std::filesystem::create_directory(stage.path("Result"));
-    test::writePackage(stage.path("Offer.docx"), filled.strict ? strictTemplate() : test::docxParts(templateBody));
+    test::writePackage(stage.path("Offer.docx"), filled.strict ? strictTemplate() : test::templateParts(templateBody));
     test::writePackage(stage.path(informationWorkbookName), test::xlsxParts(workbookRows()));
     test::writeFile(stage.path("picture"), picture);
     stage.dialog.answers.push_back(stage.path("Offer.docx"));
@@ -191,9 +95,9 @@ protected:
         folder_ = new test::TempDirectory;
         std::filesystem::create_directory(out());
         const std::pair<Filled, std::string> documents[] = {
-            {{"png.docx"}, fixtures::tinyPng()},   {{"jpeg.docx"}, tinyJpeg()}, {{"gif.docx"}, tinyGif()},
-            {{"bmp.docx"}, tinyBmp()},             {{"tiff.docx"}, tinyTiff()},
-            {{"strict.docx", true}, fixtures::tinyPng()},
+            {{"png.docx"}, test::tinyPng(1, 1)},   {{"jpeg.docx"}, test::tinyJpeg()}, {{"gif.docx"}, test::tinyGif()},
+            {{"bmp.docx"}, test::tinyBmp()},       {{"tiff.docx"}, test::tinyTiff()},
+            {{"strict.docx", true}, test::tinyPng(1, 1)},
         };
         for (const auto& [filled, picture] : documents) {
             fillOne(filled, picture, out());
@@ -296,9 +200,9 @@ TEST(Valgrind, OneEndToEndRunOfTheProgramIsClean) {
     if (!onPath("valgrind")) GTEST_SKIP() << "valgrind is not installed";
     test::TempDirectory directory;
     std::filesystem::create_directory(directory.path() / "Result");
-    test::writePackage(directory.path() / "Offer.docx", test::docxParts(templateBody));
+    test::writePackage(directory.path() / "Offer.docx", test::templateParts(templateBody));
     test::writePackage(directory.path() / informationWorkbookName, test::xlsxParts(workbookRows()));
-    test::writeFile(directory.path() / "picture.png", fixtures::tinyPng());
+    test::writeFile(directory.path() / "picture.png", test::tinyPng(1, 1));
     const std::string command = "cd " + shellQuoted(directory.path().string()) +
                                 " && printf 'Offer.docx\\npicture.png\\n' | env -u DISPLAY -u WAYLAND_DISPLAY "
                                 "valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite " +

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(stage.path("Result"));
         test::writePackage(stage.path("Offer.docx"),
-                           test::docxParts(test::paragraph({"Dear Name,"}) + test::paragraph({"Note"})));
+                           test::templateParts(test::paragraph({"Dear Name,"}) + test::paragraph({"Note"})));
         stage.dialog.answers.push_back(stage.path("Offer.docx"));
     }
 

@@ -20,7 +20,7 @@ namespace {
 
 using ooxml::CellValue;
 using ooxml::WordDocument;
-using test::docxParts;
+using test::templateParts;
 using test::paragraph;
 
 constexpr const char* resultFolder = "Result/out";
@@ -37,7 +37,7 @@ protected:
     std::string fill(const std::string& bodyXml, const std::vector<std::string>& tags,
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
-        test::writePackage(stage.path("Offer.docx"), docxParts(bodyXml, headerText));
+        test::writePackage(stage.path("Offer.docx"), templateParts(bodyXml, headerText));
         WordDocument document = WordDocument::open(stage.path("Offer.docx"));
         const RowRecord row{0, 2, values};
         return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
@@ -129,7 +129,7 @@ TEST_F(Filler, LeavesTagsOutsideSingleBodyRunsAlone) {
 // The marker: removed from its run, one picture per run that held it,
 // appended at the end of the paragraph; a split marker is plain text.
 TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
-    test::writeFile(stage.path("picture.png"), test::pngBytes());
+    test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
     stage.dialog.answers.push_back(stage.path("picture.png"));
     const std::string body = paragraph({"Signed: {{image}} (manager)"}) +      // one picture after the text
                              paragraph({"{{image}}{{image}}"}) +                // twice in a run: one picture
@@ -161,7 +161,7 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
 }
 
 TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
-    test::writeFile(stage.path("picture.png"), test::pngBytes());
+    test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
     const std::string image = system::utf8Path(stage.path("picture.png"));
     EXPECT_EQ(fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}, image), image);
     EXPECT_TRUE(stage.dialog.titles.empty());

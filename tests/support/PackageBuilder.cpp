@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -34,9 +35,18 @@ std::string zipParts(const std::vector<Part>& parts) {
     zip_source_keep(buffer.get());
     for (const Part& part : parts) {
         zip_source_t* data = zip_source_buffer(archive, part.content.data(), part.content.size(), 0);
-        if (!data || zip_file_add(archive, part.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = data ? zip_file_add(archive, part.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             zip_source_free(data);
             std::string message = std::string("adding ") + part.name + ": " + zip_strerror(archive);
+            zip_discard(archive);
+            throw std::runtime_error(message);
+        }
+        if (part.storage != Storage::libzipDefault &&
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                     part.storage == Storage::stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     part.storage == Storage::stored ? 0 : part.level) < 0) {
+            std::string message = std::string("setting the storage of ") + part.name + ": " + zip_strerror(archive);
             zip_discard(archive);
             throw std::runtime_error(message);
         }
@@ -59,6 +69,26 @@ std::string zipParts(const std::vector<Part>& parts) {
 
 void writePackage(const std::filesystem::path& path, const std::vector<Part>& parts) {
     writeFile(path, zipParts(parts));
+}
+
+namespace {
+
+std::vector<Part>::iterator partNamed(std::vector<Part>& parts, const std::string& name) {
+    auto at = std::find_if(parts.begin(), parts.end(), [&](const Part& part) { return part.name == name; });
+    if (at == parts.end()) throw std::runtime_error("the fixture has no part " + name);
+    return at;
+}
+
+} // namespace
+
+std::vector<Part> withPart(std::vector<Part> parts, const std::string& name, std::string content) {
+    partNamed(parts, name)->content = std::move(content);
+    return parts;
+}
+
+std::vector<Part> withoutPart(std::vector<Part> parts, const std::string& name) {
+    parts.erase(partNamed(parts, name));
+    return parts;
 }
 
 namespace {

@@ -4,16 +4,16 @@
 // may crash, hang or allocate without bound. Inputs the fuzzers found stay
 // here as regression cases.
 
-#include "fuzz/FuzzFixtures.h"
+#include "fuzz/FuzzSeeds.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,130 +28,17 @@ namespace paperloom {
 namespace {
 
 using fixtures::documentXml;
-using fixtures::sheetXml;
 using fixtures::wordPackage;
 using fixtures::workbookPackage;
 using test::Part;
 
-// ---- zip files built by hand, for what libzip refuses to write ----------
-
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>(value & 0xff);
-    out += static_cast<char>((value >> 8) & 0xff);
-}
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-struct RawEntry {
-    std::string name;
-    std::string deflated;  // raw deflate stream
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;  // inflated size
-};
-
-// Deflates what produce hands out, chunk by chunk, without holding it whole.
-RawEntry deflateStreaming(std::string name, const std::function<std::optional<std::string>()>& produce) {
-    RawEntry entry{std::move(name), {}, static_cast<std::uint32_t>(crc32(0, nullptr, 0)), 0};
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    std::string out(1 << 16, '\0');
-    for (;;) {
-        std::optional<std::string> chunk = produce();
-        const int flush = chunk ? Z_NO_FLUSH : Z_FINISH;
-        std::string data = chunk.value_or("");
-        entry.crc = static_cast<std::uint32_t>(
-            crc32(entry.crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-        entry.size += data.size();
-        stream.next_in = reinterpret_cast<Bytef*>(data.data());
-        stream.avail_in = static_cast<uInt>(data.size());
-        int status = Z_OK;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = static_cast<uInt>(out.size());
-            status = deflate(&stream, flush);
-            entry.deflated.append(out.data(), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-        if (!chunk) break;
-    }
-    deflateEnd(&stream);
-    return entry;
-}
-
-RawEntry rawEntry(std::string name, const std::string& content) {
-    bool given = false;
-    return deflateStreaming(std::move(name), [&]() -> std::optional<std::string> {
-        if (given) return std::nullopt;
-        given = true;
-        return content;
-    });
-}
-
-// A zip file holding entries exactly as given, duplicate names included.
-std::string rawZip(const std::vector<RawEntry>& entries) {
-    std::string zip, directory;
-    for (const RawEntry& entry : entries) {
-        const auto offset = static_cast<std::uint32_t>(zip.size());
-        auto header = [&](std::string& out, bool central) {
-            put32(out, central ? 0x02014b50 : 0x04034b50);
-            if (central) put16(out, 20);  // made by
-            put16(out, 20);               // needed to extract
-            put16(out, 0);                // flags
-            put16(out, 8);                // deflate
-            put16(out, 0);                // time
-            put16(out, 0x21);             // date
-            put32(out, entry.crc);
-            put32(out, static_cast<std::uint32_t>(entry.deflated.size()));
-            put32(out, static_cast<std::uint32_t>(entry.size));
-            put16(out, static_cast<std::uint32_t>(entry.name.size()));
-            put16(out, 0);  // extra
-            if (central) {
-                put16(out, 0);  // comment
-                put16(out, 0);  // disk
-                put16(out, 0);  // internal attributes
-                put32(out, 0);  // external attributes
-                put32(out, offset);
-            }
-            out += entry.name;
-        };
-        header(zip, false);
-        zip += entry.deflated;
-        header(directory, true);
-    }
-    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
-    zip += directory;
-    put32(zip, 0x06054b50);
-    put16(zip, 0);
-    put16(zip, 0);
-    put16(zip, static_cast<std::uint32_t>(entries.size()));
-    put16(zip, static_cast<std::uint32_t>(entries.size()));
-    put32(zip, static_cast<std::uint32_t>(directory.size()));
-    put32(zip, directoryOffset);
-    put16(zip, 0);
-    return zip;
-}
-
-std::vector<RawEntry> rawEntries(const std::vector<Part>& parts) {
-    std::vector<RawEntry> entries;
-    for (const Part& part : parts) entries.push_back(rawEntry(part.name, part.content));
-    return entries;
-}
-
-// The offset of field (from the record's start) in the central-directory
-// record of entry name.
-std::size_t centralField(const std::string& zip, const std::string& name, std::size_t field) {
-    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 1))
-        if (zip.compare(at + 46, name.size(), name) == 0) return at + field;
-    throw std::runtime_error("no central directory record for " + name);
-}
-
-void overwrite32(std::string& zip, std::size_t at, std::uint32_t value) {
-    std::string bytes;
-    put32(bytes, value);
-    zip.replace(at, 4, bytes);
-}
+using test::centralRecordField;
+using test::deflatedEntries;
+using test::deflatedEntry;
+using test::overwrite32;
+using test::rawZip;
+using test::RawEntry;
+using test::sheetXml;
 
 // A main part of roughly size bytes, most of it whitespace inside the body,
 // deflated as it is produced.
@@ -159,11 +46,11 @@ RawEntry inflatingMainPart(const std::string& name, std::uint64_t size) {
     std::uint64_t left = size;
     bool started = false;
     const std::string spaces(1 << 20, ' ');
-    return deflateStreaming(name, [&]() -> std::optional<std::string> {
+    return deflatedEntry(name, [&]() -> std::optional<std::string> {
         if (!started) {
             started = true;
             return std::string(R"(<?xml version="1.0"?><w:document xmlns:w=")") +
-                   std::string(fixtures::wordNamespace) + R"("><w:body>)";
+                   test::wordNs + R"("><w:body>)";
         }
         if (left == 0) return std::nullopt;
         const std::uint64_t take = std::min<std::uint64_t>(left, spaces.size());
@@ -173,12 +60,8 @@ RawEntry inflatingMainPart(const std::string& name, std::uint64_t size) {
 }
 
 std::string replaced(std::vector<Part> parts, const std::string& name, std::optional<std::string> content) {
-    auto at = std::find_if(parts.begin(), parts.end(), [&](const Part& part) { return part.name == name; });
-    if (content)
-        at->content = *content;
-    else
-        parts.erase(at);
-    return test::zipParts(parts);
+    return test::zipParts(content ? test::withPart(std::move(parts), name, *content)
+                                  : test::withoutPart(std::move(parts), name));
 }
 
 std::string billionLaughs(const std::string& root) {
@@ -237,8 +120,8 @@ const std::vector<HostileCase> packageCases = {
      "encrypted or an old binary .doc/.xls file"},
     {"TwoEntriesWithOneName",
      [] {
-         std::vector<RawEntry> entries = rawEntries(wordPackage(documentXml({})));
-         entries.push_back(rawEntry("word/document.xml", documentXml({"<w:r><w:t>second</w:t></w:r>"})));
+         std::vector<RawEntry> entries = deflatedEntries(wordPackage(documentXml({})));
+         entries.push_back(deflatedEntry("word/document.xml", documentXml({"<w:r><w:t>second</w:t></w:r>"})));
          return rawZip(entries);
      },
      "two entries"},
@@ -266,28 +149,28 @@ const std::vector<HostileCase> documentCases = {
     {"CentralDirectoryLiesAboutCompressedSize",
      [] {
          std::string zip = validDocx();
-         overwrite32(zip, centralField(zip, "word/document.xml", 20), 3);
+         overwrite32(zip, centralRecordField(zip, "word/document.xml", 20), 3);
          return zip;
      },
      "hostile.docx"},
     {"CentralDirectoryOffsetPointsPastTheFile",
      [] {
          std::string zip = validDocx();
-         overwrite32(zip, centralField(zip, "word/document.xml", 42), 0x7ffffff0u);
+         overwrite32(zip, centralRecordField(zip, "word/document.xml", 42), 0x7ffffff0u);
          return zip;
      },
      "hostile.docx"},
     {"CentralDirectoryOffsetPointsAtAnotherEntry",
      [] {
          std::string zip = validDocx();
-         overwrite32(zip, centralField(zip, "word/document.xml", 42), 0);
+         overwrite32(zip, centralRecordField(zip, "word/document.xml", 42), 0);
          return zip;
      },
      "hostile.docx"},
     {"MainPartInflatesPastTheCap",
      [] {
-         return rawZip({rawEntry("[Content_Types].xml", fixtures::wordContentTypes()),
-                        rawEntry("_rels/.rels", fixtures::packageRelationships("word/document.xml")),
+         return rawZip({deflatedEntry("[Content_Types].xml", test::contentTypesXml()),
+                        deflatedEntry("_rels/.rels", test::packageRelationshipsXml("word/document.xml")),
                         inflatingMainPart("word/document.xml", (256ull << 20) + 1)});
      },
      "inflates to more than 256 MiB"},
@@ -300,17 +183,17 @@ const std::vector<HostileCase> documentCases = {
     {"MainPartRelationshipLeavesThePackage",
      [] {
          return replaced(wordPackage(documentXml({})), "_rels/.rels",
-                         fixtures::packageRelationships("../../../etc/passwd"));
+                         test::packageRelationshipsXml("../../../etc/passwd"));
      },
      "passwd"},
     {"MainPartRelationshipIsExternal",
      [] {
          return replaced(wordPackage(documentXml({})), "_rels/.rels",
-                         fixtures::packageRelationships("file:///etc/passwd"));
+                         test::packageRelationshipsXml("file:///etc/passwd"));
      },
      "passwd"},
     {"MainPartRelationshipNamesAMissingPart",
-     [] { return replaced(wordPackage(documentXml({})), "_rels/.rels", fixtures::packageRelationships("word/gone.xml")); },
+     [] { return replaced(wordPackage(documentXml({})), "_rels/.rels", test::packageRelationshipsXml("word/gone.xml")); },
      "word/gone.xml"},
     {"MainPartIsNotWordprocessingML",
      [] { return replaced(wordPackage(documentXml({})), "word/document.xml", sheetXml("")); },
@@ -377,7 +260,7 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
     for (std::uint32_t claimed : {10u, 0xfffffff0u}) {
         SCOPED_TRACE(claimed);
         std::string docx = validDocx();
-        overwrite32(docx, centralField(docx, "word/document.xml", 24), claimed);
+        overwrite32(docx, centralRecordField(docx, "word/document.xml", 24), claimed);
         test::writeFile(directory.path() / "lying.docx", docx);
         try {
             ooxml::WordDocument::open(directory.path() / "lying.docx");
@@ -391,7 +274,7 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
         }
 
         std::string xlsx = validXlsx();
-        overwrite32(xlsx, centralField(xlsx, "xl/worksheets/sheet1.xml", 24), claimed);
+        overwrite32(xlsx, centralRecordField(xlsx, "xl/worksheets/sheet1.xml", 24), claimed);
         test::writeFile(directory.path() / "lying.xlsx", xlsx);
         const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(directory.path() / "lying.xlsx");
         ASSERT_EQ(sheet.rows.size(), 1u);
@@ -437,7 +320,7 @@ std::string withRelationships(const std::string& rels) {
 }
 
 std::string workbookRelationshipsWith(const std::string& from, const std::string& to) {
-    std::string rels = fixtures::workbookRelationships();
+    std::string rels = test::workbookRelationshipsXml();
     rels.replace(rels.find(from), from.size(), to);
     return withRelationships(rels);
 }
@@ -455,13 +338,13 @@ const std::vector<HostileCase> workbookCases = {
     {"CentralDirectoryOffsetPointsPastTheFile",
      [] {
          std::string zip = validXlsx();
-         overwrite32(zip, centralField(zip, "xl/workbook.xml", 42), 0x7ffffff0u);
+         overwrite32(zip, centralRecordField(zip, "xl/workbook.xml", 42), 0x7ffffff0u);
          return zip;
      },
      "hostile.xlsx"},
     {"SheetInflatesPastTheCap",
      [] {
-         std::vector<RawEntry> entries = rawEntries(workbookPackage(""));
+         std::vector<RawEntry> entries = deflatedEntries(workbookPackage(""));
          entries.back() = inflatingMainPart("xl/worksheets/sheet1.xml", (256ull << 20) + 1);
          return rawZip(entries);
      },
@@ -473,7 +356,7 @@ const std::vector<HostileCase> workbookCases = {
     {"WorkbookRelationshipLeavesThePackage",
      [] {
          return replaced(workbookPackage(sheetXml("")), "_rels/.rels",
-                         fixtures::packageRelationships("../../outside.xml"));
+                         test::packageRelationshipsXml("../../outside.xml"));
      },
      "outside.xml"},
     {"SheetRelationshipLeavesThePackage",

@@ -6,7 +6,8 @@
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "tests/support/DocxFixtures.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -182,7 +183,7 @@ TEST_F(WordDocumentEncodingTest, RelationshipsAndContentTypesInUtf16GetTheirNewE
                   {{"word/_rels/document.xml.rels", utf16(declaring(relationships, "UTF-16"), false)},
                    {"word/header1.xml", utf16(header, false)}});
     const std::filesystem::path gif = directory.path() / "dot.gif";
-    test::writeFile(gif, test::tinyGif);
+    test::writeFile(gif, test::tinyGif());
     WordDocument document = WordDocument::open(writeTemplate(parts));
     document.placePicture(0, document.appendRun(0), gif);
     const std::filesystem::path out = directory.path() / "out.docx";

@@ -4,7 +4,8 @@
 
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/support/DocxFixtures.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -67,7 +68,7 @@ TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFil
                   {{"word/_rels/document.xml.rels", documentRelsXml}, {"word/header1.xml", headerXml},
                    {"word/media/image1.png", "taken"}}));
     std::filesystem::path png = file("sign.png", test::tinyPng(4, 2));
-    std::filesystem::path gif = file("dot.gif", test::tinyGif);
+    std::filesystem::path gif = file("dot.gif", test::tinyGif());
 
     WordDocument document = WordDocument::open(path);
     document.placePicture(0, document.appendRun(0), png);

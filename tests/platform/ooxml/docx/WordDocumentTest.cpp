@@ -5,7 +5,7 @@
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "tests/support/DocxFixtures.h"
+#include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -380,9 +380,9 @@ TEST_F(WordDocumentTest, RefusesWhatIsNotADocument) {
          docxParts("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaa\">]><w:document xmlns:w=\"" +
                    test::wordNs + "\"><w:body/></w:document>"),
          {"not a readable .docx document", "DOCTYPE"}},
-        {"no content types", {{"_rels/.rels", test::packageRelsXml}, {"word/document.xml", main}},
+        {"no content types", {{"_rels/.rels", test::packageRelationshipsXml()}, {"word/document.xml", main}},
          {"not a readable .docx document", "[Content_Types].xml"}},
-        {"no main part", {{"[Content_Types].xml", test::contentTypesXml()}, {"_rels/.rels", test::packageRelsXml}},
+        {"no main part", {{"[Content_Types].xml", test::contentTypesXml()}, {"_rels/.rels", test::packageRelationshipsXml()}},
          {"word/document.xml", "missing"}},
     };
     for (const Case& c : cases) {

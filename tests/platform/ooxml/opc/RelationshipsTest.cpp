@@ -6,6 +6,7 @@
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/WordPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace {
 
 using test::failureOf;
 
-std::string rootRels(const std::string& relationships) {
-    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
-           relationships + "</Relationships>";
-}
+using test::relationshipsXml;
 
 const std::string officeDocument =
     R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument")";
@@ -69,7 +66,7 @@ TEST(Relationships, RecognisesTypesInBothNamespaces) {
 }
 
 TEST(Relationships, ParsesEveryRelationshipOfThePart) {
-    const std::string xml = rootRels(
+    const std::string xml = relationshipsXml(
         R"(<Relationship Id="rId1" Target="media/image1.png" )"
         R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"/>)"
         R"(<Relationship Id="rId2" TargetMode="External" Target="https://example.com/?a=1&amp;b=2" )"
@@ -91,10 +88,10 @@ TEST(Relationships, RefusesDamagedRelationshipParts) {
         const char* message;
     };
     const Case cases[] = {
-        {rootRels("<Relationship Id='rId1'"), "'Offer.docx': _rels/.rels is not well-formed XML"},
+        {relationshipsXml("<Relationship Id='rId1'"), "'Offer.docx': _rels/.rels is not well-formed XML"},
         {"<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'/>",
          "'Offer.docx': _rels/.rels is not a relationships part"},
-        {rootRels("<Relationship Id='rId1' " + officeDocument + "/>"), "has no Target attribute"},
+        {relationshipsXml("<Relationship Id='rId1' " + officeDocument + "/>"), "has no Target attribute"},
     };
     for (const Case& c : cases) {
         const std::string message = failureOf([&] { parseRelationships(c.xml, "_rels/.rels", "Offer.docx"); });
@@ -110,12 +107,12 @@ TEST(Relationships, FindsTheMainPartThroughThePackageRelationships) {
     };
     const Case cases[] = {
         {"transitional",
-         {{"_rels/.rels", rootRels("<Relationship Id='rId1' " + officeDocument + " Target='word/document.xml'/>")},
+         {{"_rels/.rels", relationshipsXml("<Relationship Id='rId1' " + officeDocument + " Target='word/document.xml'/>")},
           {"word/document.xml", "<w:document/>"}},
          "word/document.xml"},
         {"strict, absolute target, other spelling",
          {{"_rels/.rels",
-           rootRels("<Relationship Id='rId2' Target='/word/Main.xml' "
+           relationshipsXml("<Relationship Id='rId2' Target='/word/Main.xml' "
                     "Type='http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument'/>")},
           {"word/main.xml", "<w:document/>"}},
          "word/main.xml"},
@@ -134,12 +131,12 @@ TEST(Relationships, ReportsAPackageWithoutAMainPart) {
     const Case cases[] = {
         {{{"word/document.xml", "<w:document/>"}}, "'Offer.docx' has no package relationships (_rels/.rels)"},
         {{{"_rels/.rels",
-           rootRels("<Relationship Id='rId1' Target='docProps/core.xml' "
+           relationshipsXml("<Relationship Id='rId1' Target='docProps/core.xml' "
                     "Type='http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties'/>")}},
          "'Offer.docx' names no main document part in _rels/.rels"},
-        {{{"_rels/.rels", rootRels("<Relationship Id='rId1' " + officeDocument + " Target='word/document.xml'/>")}},
+        {{{"_rels/.rels", relationshipsXml("<Relationship Id='rId1' " + officeDocument + " Target='word/document.xml'/>")}},
          "'Offer.docx': the main part 'word/document.xml' named in _rels/.rels is missing"},
-        {{{"_rels/.rels", rootRels("<Relationship Id='rId1' " + officeDocument + " Target='../document.xml'/>")}},
+        {{{"_rels/.rels", relationshipsXml("<Relationship Id='rId1' " + officeDocument + " Target='../document.xml'/>")}},
          "'Offer.docx': the main part '../document.xml' named in _rels/.rels is missing"},
     };
     for (const Case& c : cases) {

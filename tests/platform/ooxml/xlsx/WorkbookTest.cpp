@@ -9,6 +9,7 @@
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/WorkbookPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,7 @@ constexpr const char* mainNamespace = "http://schemas.openxmlformats.org/spreads
 constexpr const char* relationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* relationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-std::string rootRelationships() {
-    return std::string(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                       R"(<Relationship Id="rId1" Type=")") +
-           relationshipTypes + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-}
-
-std::string sheetPart(const std::string& sheetData) {
-    return std::string("<worksheet xmlns=\"") + mainNamespace + "\"><sheetData>" + sheetData +
-           "</sheetData></worksheet>";
-}
+using test::sheetXml;
 
 // A styles part whose cellXfs use these number formats in order (index 0 is General).
 std::string stylesPart(const std::vector<std::pair<int, std::string>>& customFormats, const std::vector<int>& xfFormats) {
@@ -57,21 +49,12 @@ std::vector<Part> workbookParts(const WorkbookFixture& fixture) {
     std::string workbook = std::string("<workbook xmlns=\"") + mainNamespace + "\" xmlns:r=\"" +
                            relationshipsNamespace + "\"><workbookPr " + fixture.workbookPr +
                            "/><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    std::string relationships =
-        std::string(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)") +
-        "<Relationship Id=\"rId1\" Type=\"" + relationshipTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
-        "<Relationship Id=\"rId2\" Type=\"" + relationshipTypes + "sharedStrings\" Target=\"sharedStrings.xml\"/>" +
-        "<Relationship Id=\"rId3\" Type=\"" + relationshipTypes + "styles\" Target=\"styles.xml\"/>" +
-        "</Relationships>";
-    std::vector<Part> parts = {{"_rels/.rels", rootRelationships()},
+    std::vector<Part> parts = {{"_rels/.rels", test::packageRelationshipsXml("xl/workbook.xml")},
                                {"xl/workbook.xml", workbook},
-                               {"xl/_rels/workbook.xml.rels", relationships},
-                               {"xl/worksheets/sheet1.xml", sheetPart(fixture.sheetData)}};
-    if (!fixture.sharedStrings.empty()) {
-        std::string sst = std::string("<sst xmlns=\"") + mainNamespace + "\">";
-        for (const std::string& item : fixture.sharedStrings) sst += "<si>" + item + "</si>";
-        parts.push_back({"xl/sharedStrings.xml", sst + "</sst>"});
-    }
+                               {"xl/_rels/workbook.xml.rels", test::workbookRelationshipsXml()},
+                               {"xl/worksheets/sheet1.xml", sheetXml(fixture.sheetData)}};
+    if (!fixture.sharedStrings.empty())
+        parts.push_back({"xl/sharedStrings.xml", test::sharedStringsXml(fixture.sharedStrings)});
     if (!fixture.styles.empty()) parts.push_back({"xl/styles.xml", fixture.styles});
     return parts;
 }
@@ -405,8 +388,8 @@ TEST(WorkbookTest, FindsTheFirstWorksheetThroughRelationships) {
         {"xl/book.xml", workbook},
         {"xl/_rels/book.xml.rels", relationships},
         {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
-        {"xl/worksheets/sheet1.xml", sheetPart(R"(<row><c t="inlineStr"><is><t>Wrong</t></is></c></row>)")},
-        {"xl/worksheets/data.xml", sheetPart(R"(<row><c t="s"><v>0</v></c></row><row><c t="s"><v>1</v></c></row>)")},
+        {"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="inlineStr"><is><t>Wrong</t></is></c></row>)")},
+        {"xl/worksheets/data.xml", sheetXml(R"(<row><c t="s"><v>0</v></c></row><row><c t="s"><v>1</v></c></row>)")},
         {"xl/SharedStrings.xml",
          std::string("<sst xmlns=\"") + mainNamespace + "\"><si><t>Name</t></si><si><t>Ann</t></si></sst>"},
     };

@@ -63,38 +63,7 @@ std::vector<RawEntry> rawEntries(const std::string& bytes) {
     return entries;
 }
 
-struct SourcePart {
-    std::string name;
-    std::string content;
-    std::int32_t method;
-    std::uint32_t level; // 0: libzip's default
-};
-
-// A source package whose entries use different methods and levels, so that
-// any recompression of an untouched entry would show in its bytes.
-std::string mixedPackage(const std::vector<SourcePart>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    zip_source_keep(buffer);
-    for (const SourcePart& part : parts) {
-        zip_source_t* data = zip_source_buffer(archive, part.content.data(), part.content.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, part.name.c_str(), data, 0);
-        EXPECT_GE(index, 0);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), part.method, part.level);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    zip_stat_t stat;
-    zip_source_stat(buffer, &stat);
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    zip_source_open(buffer);
-    zip_source_read(buffer, bytes.data(), bytes.size());
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    return bytes;
-}
+using test::Storage;
 
 std::string paragraphs(int count, std::string_view text) {
     std::string xml = "<w:document><w:body>";
@@ -120,11 +89,13 @@ std::string libdeflateLevel5(std::string_view content) {
 class PackageWriterTest : public ::testing::Test {
 protected:
     const std::string picture = randomBytes(3000);
-    const std::string source = mixedPackage({
-        {"[Content_Types].xml", "<Types/>", ZIP_CM_STORE, 0},
-        {"word/document.xml", paragraphs(300, "old "), ZIP_CM_DEFLATE, 0},
-        {"word/media/image1.png", picture, ZIP_CM_STORE, 0},
-        {"docProps/app.xml", paragraphs(200, "fast "), ZIP_CM_DEFLATE, 1},
+    // Entries of different methods and levels, so that any recompression of
+    // an untouched entry would show in its bytes.
+    const std::string source = test::zipParts({
+        {"[Content_Types].xml", "<Types/>", Storage::stored},
+        {"word/document.xml", paragraphs(300, "old "), Storage::deflated},
+        {"word/media/image1.png", picture, Storage::stored},
+        {"docProps/app.xml", paragraphs(200, "fast "), Storage::deflated, 1},
     });
     ZipPackage package = ZipPackage::fromBytes(source, "Offer.docx");
 };
@@ -192,8 +163,8 @@ TEST(PackageWriter, ReplacesAPartBehindLargeUntouchedEntries) {
     // share the package's leading bytes between the old and the new archive.
     const std::string media = randomBytes(200000);
     ZipPackage package = ZipPackage::fromBytes(
-        mixedPackage({{"word/media/image1.png", media, ZIP_CM_STORE, 0},
-                      {"word/document.xml", paragraphs(10, "old "), ZIP_CM_DEFLATE, 0}}),
+        test::zipParts({{"word/media/image1.png", media, Storage::stored},
+                      {"word/document.xml", paragraphs(10, "old "), Storage::deflated}}),
         "Offer.docx");
     for (int round = 0; round < 3; ++round) {
         PackageWriter writer(package);

@@ -5,10 +5,10 @@
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -16,14 +16,12 @@
 namespace paperloom::ooxml {
 namespace {
 
+using test::overwrite32;
 using test::Part;
+using test::read32;
 using test::zipParts;
 
 using test::failureOf;
-
-void putLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 TEST(ZipPackage, ListsEntriesInOrderAndFindsThemIgnoringCase) {
     ZipPackage package = ZipPackage::fromBytes(zipParts({{"[Content_Types].xml", "<Types/>"},
@@ -84,96 +82,22 @@ TEST(ZipPackage, RefusesWhatIsNotAUsablePackage) {
 
 // ---- zips written byte by byte, for what libzip does not write
 
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-void put64(std::string& out, std::uint64_t value) {
-    put32(out, static_cast<std::uint32_t>(value));
-    put32(out, static_cast<std::uint32_t>(value >> 32));
+using test::RawEntry;
+using test::rawZip;
+using test::SizesIn;
+using test::storedEntry;
+using test::unicodePathField;
+
+// entry, its name flagged as code page 437 rather than UTF-8.
+RawEntry withCodePage437Name(RawEntry entry) {
+    entry.utf8Name = false;
+    return entry;
 }
 
-// An Info-ZIP Unicode Path field naming the entry stored as storedName.
-std::string unicodePathField(const std::string& storedName, const std::string& name) {
-    std::string field;
-    put16(field, 0x7075);
-    put16(field, static_cast<std::uint32_t>(5 + name.size()));
-    field += '\x01';
-    put32(field, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(storedName.data()),
-                                                  static_cast<uInt>(storedName.size()))));
-    return field + name;
-}
-
-struct HandEntry {
-    std::string name;         // the stored name, in both headers
-    std::string content;      // stored uncompressed
-    std::string centralExtra; // extra fields of the central record
-    bool utf8Name = true;     // general-purpose bit 11
-    enum class Sizes { inHeaders, inDescriptor, inSignedDescriptor, inZip64Fields } sizes = Sizes::inHeaders;
-};
-
-std::string handZip(const std::vector<HandEntry>& entries) {
-    std::string zip, directory;
-    for (const HandEntry& entry : entries) {
-        const auto offset = static_cast<std::uint32_t>(zip.size());
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()), static_cast<uInt>(entry.content.size())));
-        const auto size = static_cast<std::uint32_t>(entry.content.size());
-        const bool described = entry.sizes == HandEntry::Sizes::inDescriptor ||
-                               entry.sizes == HandEntry::Sizes::inSignedDescriptor;
-        const bool zip64 = entry.sizes == HandEntry::Sizes::inZip64Fields;
-        const std::uint32_t flags = (entry.utf8Name ? 0x0800u : 0u) | (described ? 0x0008u : 0u);
-        std::string zip64Field;
-        put16(zip64Field, 0x0001);
-        put16(zip64Field, 16);
-        put64(zip64Field, size);
-        put64(zip64Field, size);
-        const auto header = [&](std::string& out, bool central) {
-            const std::string extra = central ? entry.centralExtra + (zip64 ? zip64Field : "") : (zip64 ? zip64Field : "");
-            put32(out, central ? 0x02014b50 : 0x04034b50);
-            if (central) put16(out, 45);
-            put16(out, zip64 ? 45 : 20);
-            put16(out, flags);
-            put16(out, 0); // stored
-            put16(out, 0);
-            put16(out, 0x21);
-            put32(out, described && !central ? 0 : crc);
-            for (int i = 0; i < 2; ++i) put32(out, zip64 ? 0xFFFFFFFF : described && !central ? 0 : size);
-            put16(out, static_cast<std::uint32_t>(entry.name.size()));
-            put16(out, static_cast<std::uint32_t>(extra.size()));
-            if (central) {
-                put16(out, 0);
-                put16(out, 0);
-                put16(out, 0);
-                put32(out, 0);
-                put32(out, offset);
-            }
-            out += entry.name + extra;
-        };
-        header(zip, false);
-        zip += entry.content;
-        if (entry.sizes == HandEntry::Sizes::inSignedDescriptor) put32(zip, 0x08074b50);
-        if (described) {
-            put32(zip, crc);
-            put32(zip, size);
-            put32(zip, size);
-        }
-        header(directory, true);
-    }
-    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
-    zip += directory;
-    put32(zip, 0x06054b50);
-    put32(zip, 0);
-    put16(zip, static_cast<std::uint32_t>(entries.size()));
-    put16(zip, static_cast<std::uint32_t>(entries.size()));
-    put32(zip, static_cast<std::uint32_t>(directory.size()));
-    put32(zip, directoryOffset);
-    put16(zip, 0);
-    return zip;
+// entry, its sizes and CRC-32 stated in sizes.
+RawEntry withSizesIn(RawEntry entry, SizesIn sizes) {
+    entry.sizes = sizes;
+    return entry;
 }
 
 // libzip names an entry by its Unicode path field, other readers by the name
@@ -182,8 +106,8 @@ TEST(ZipPackage, RefusesAnEntryWhoseUnicodePathNamesItOtherwise) {
     const std::string main = "word/document.xml";
     const std::string other = "word/document2.xml";
     // Two entries that swap their names, as a real-world test file does.
-    const std::string swapped = handZip({{main, "<a/>", unicodePathField(main, other)},
-                                         {other, "<b/>", unicodePathField(other, main)}});
+    const std::string swapped = rawZip({storedEntry(main, "<a/>", unicodePathField(main, other)),
+                                        storedEntry(other, "<b/>", unicodePathField(other, main))});
     const std::string message = failureOf([&] { ZipPackage::fromBytes(swapped, "Offer.docx"); });
     EXPECT_NE(message.find("'Offer.docx' is damaged: one of its entries has two names, 'word/document.xml' in its "
                            "header and 'word/document2.xml' in its Unicode path field"),
@@ -192,20 +116,21 @@ TEST(ZipPackage, RefusesAnEntryWhoseUnicodePathNamesItOtherwise) {
 
     struct Accepted {
         const char* what;
-        HandEntry entry;
+        RawEntry entry;
         const char* name; // as entryNames() gives it
     };
     const Accepted accepted[] = {
-        {"the same name", {main, "<a/>", unicodePathField(main, main)}, "word/document.xml"},
+        {"the same name", storedEntry(main, "<a/>", unicodePathField(main, main)), "word/document.xml"},
         // Written for another stored name, the field no longer applies, for libzip either.
-        {"a stale field", {main, "<a/>", unicodePathField("word/old.xml", other)}, "word/document.xml"},
+        {"a stale field", storedEntry(main, "<a/>", unicodePathField("word/old.xml", other)), "word/document.xml"},
         // 0x82 is é in code page 437, the encoding of names not flagged UTF-8.
-        {"a code page 437 name", {"caf\x82.xml", "<a/>", unicodePathField("caf\x82.xml", "caf\xC3\xA9.xml"), false},
+        {"a code page 437 name",
+         withCodePage437Name(storedEntry("caf\x82.xml", "<a/>", unicodePathField("caf\x82.xml", "caf\xC3\xA9.xml"))),
          "caf\xC3\xA9.xml"},
     };
     for (const Accepted& c : accepted) {
         SCOPED_TRACE(c.what);
-        ZipPackage package = ZipPackage::fromBytes(handZip({c.entry}), "Offer.docx");
+        ZipPackage package = ZipPackage::fromBytes(rawZip({c.entry}), "Offer.docx");
         EXPECT_EQ(package.entryNames(), std::vector<std::string>{c.name});
         EXPECT_EQ(package.read(0), "<a/>");
     }
@@ -219,13 +144,8 @@ TEST(ZipPackage, LocalHeadersMustAgreeWithTheCentralDirectory) {
     ASSERT_EQ(zip.compare(thumbnail + 46, 23, "docProps/thumbnail.jpeg"), 0);
     const auto changed = [&](std::size_t at, std::uint32_t value) {
         std::string bytes = zip;
-        putLittleEndian32(bytes, at, value);
+        overwrite32(bytes, at, value);
         return bytes;
-    };
-    const auto read32 = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
-        return value;
     };
     std::string renamed = zip;
     renamed[thumbnail + 46 + 9] = 'T'; // docProps/Thumbnail.jpeg in the directory only
@@ -239,11 +159,11 @@ TEST(ZipPackage, LocalHeadersMustAgreeWithTheCentralDirectory) {
     };
     const Case cases[] = {
         {"uncompressed size stated as 2 GiB", changed(thumbnail + 24, 0x80000000u), "its uncompressed size"},
-        {"compressed size", changed(thumbnail + 20, read32(thumbnail + 20) - 1), "its compressed size"},
-        {"CRC-32", changed(thumbnail + 16, read32(thumbnail + 16) ^ 1), "its CRC-32"},
+        {"compressed size", changed(thumbnail + 20, read32(zip, thumbnail + 20) - 1), "its compressed size"},
+        {"CRC-32", changed(thumbnail + 16, read32(zip, thumbnail + 16) ^ 1), "its CRC-32"},
         {"name", renamed, "its name"},
         {"compression method", method, "its compression method"},
-        {"local header offset", changed(thumbnail + 42, read32(thumbnail + 42) + 1), "its local header is missing"},
+        {"local header offset", changed(thumbnail + 42, read32(zip, thumbnail + 42) + 1), "its local header is missing"},
         {"data past the end", changed(thumbnail + 20, 0x7FFFFFFF), "its data runs past the end of the file"},
     };
     for (const Case& c : cases) {
@@ -256,15 +176,15 @@ TEST(ZipPackage, LocalHeadersMustAgreeWithTheCentralDirectory) {
 
     // Sizes after the data, with or without the descriptor's signature, and
     // zip64 sizes are other ways of saying the same.
-    using Sizes = HandEntry::Sizes;
-    for (Sizes sizes : {Sizes::inHeaders, Sizes::inDescriptor, Sizes::inSignedDescriptor, Sizes::inZip64Fields}) {
+    for (SizesIn sizes : {SizesIn::headers, SizesIn::descriptor, SizesIn::signedDescriptor, SizesIn::zip64Fields}) {
         SCOPED_TRACE(static_cast<int>(sizes));
         ZipPackage package = ZipPackage::fromBytes(
-            handZip({{"a.xml", "<a/>", {}, true, sizes}, {"b.xml", "<b/>", {}, true, sizes}}), "Offer.docx");
+            rawZip({withSizesIn(storedEntry("a.xml", "<a/>"), sizes), withSizesIn(storedEntry("b.xml", "<b/>"), sizes)}),
+            "Offer.docx");
         package.checkLocalHeaders();
         EXPECT_EQ(package.read(1), "<b/>");
     }
-    std::string wrongDescriptor = handZip({{"a.xml", "<a/>", {}, true, Sizes::inSignedDescriptor}});
+    std::string wrongDescriptor = rawZip({withSizesIn(storedEntry("a.xml", "<a/>"), SizesIn::signedDescriptor)});
     wrongDescriptor[30 + 5 + 4 + 4] ^= 1; // the descriptor's compressed size
     const std::string message =
         failureOf([&] { ZipPackage::fromBytes(wrongDescriptor, "Offer.docx").checkLocalHeaders(); });
@@ -289,8 +209,8 @@ TEST(ZipPackage, StopsInflatingAtTheEntryLimitWhateverTheHeaderClaims) {
     // The size fields of the local header (offset 22) and the central
     // directory entry (offset 24) rewritten to claim a harmless 100 bytes.
     std::string lying = bomb;
-    putLittleEndian32(lying, 22, 100);
-    putLittleEndian32(lying, lying.find("PK\x01\x02") + 24, 100);
+    overwrite32(lying, 22, 100);
+    overwrite32(lying, lying.find("PK\x01\x02") + 24, 100);
 
     for (const std::string& bytes : {bomb, lying}) {
         ZipPackage package = ZipPackage::fromBytes(bytes, "Offer.docx", limits);
