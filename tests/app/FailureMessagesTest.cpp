@@ -25,7 +25,7 @@ using test::paragraph;
 using test::text;
 
 void writeTemplate(const test::Stage& stage, const std::string& bodyXml) {
-    test::writePackage(stage.path("Offer.docx"), test::docxParts(bodyXml));
+    test::writePackage(stage.path("Offer.docx"), test::templateParts(bodyXml));
 }
 
 void writeWorkbook(const test::Stage& stage, const std::vector<std::vector<test::Cell>>& rows) {
@@ -103,7 +103,7 @@ TEST(FailureMessages, SayWhatFailedWhereAndWhatToDo) {
         {"template's main part is not well-formed",
          [](test::Stage& stage) { writeTemplate(stage, "<w:p><w:r><w:t>Name</w:t></w:p>"); },
          "'{dir}Offer.docx' is not a readable .docx document: word/document.xml is not well-formed XML "
-         "(mismatched tag at line 1)"},
+         "(mismatched tag at line 2)"},
         {"workbook missing",
          [](test::Stage& stage) { std::filesystem::remove(stage.path(informationWorkbookName)); },
          "the information workbook \"InformationForPaperloom.xlsx\" is not in the working folder '{cwd}', where "
@@ -114,7 +114,7 @@ TEST(FailureMessages, SayWhatFailedWhereAndWhatToDo) {
          "save the document again from its Office program"},
         {"workbook is a Word document",
          [](test::Stage& stage) {
-             test::writePackage(stage.path(informationWorkbookName), test::docxParts(paragraph({"Name"})));
+             test::writePackage(stage.path(informationWorkbookName), test::templateParts(paragraph({"Name"})));
          },
          "workbook 'InformationForPaperloom.xlsx' holds no worksheet (only chart sheets or none at all); put the "
          "table on a worksheet, make it the first one and save the workbook again."},
