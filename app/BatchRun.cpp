@@ -5,7 +5,7 @@
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
 
 #include <cstdio>
@@ -35,7 +35,7 @@ void main(Platform& platform) {
                       "\" in the template dialog; choose the Word template (.docx) instead. Nothing was "
                       "written; run Paperloom again.");
     }
-    const std::string wordDocumentFilePath = system::utf8Path(*chosen);
+    const std::string wordDocumentFilePath = utf8Path(*chosen);
     const std::string wordFile = getFileName(wordDocumentFilePath);
 
     // Opened once before anything else, so a template that is not a readable
@@ -73,7 +73,7 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
                   now.year % 100, now.hour, now.minute, now.second);
     const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
-    const std::filesystem::path folderPath = system::pathFromUtf8(folder);
+    const std::filesystem::path folderPath = pathFromUtf8(folder);
     if (platform.fileSystem.exists(folderPath)) {
         throw Failure("the result folder \"" + folder +
                       "\" already exists: a run on a template of the same name started within the same "

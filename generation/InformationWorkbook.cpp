@@ -3,7 +3,7 @@
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 
 #include <filesystem>
@@ -23,7 +23,7 @@ Table getExcelFile() {
     if (!std::filesystem::exists(workbookPath, ignored)) {
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
                       "\" is not in the working folder " +
-                      inQuotes(system::utf8Path(std::filesystem::current_path(ignored))) +
+                      inQuotes(utf8Path(std::filesystem::current_path(ignored))) +
                       ", where Paperloom was started. Put it in that folder under exactly this name and "
                       "run again.");
     }

@@ -3,7 +3,7 @@
 #include "generation/TextForm.h"
 #include "generation/Utf8Text.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <optional>
 
@@ -77,10 +77,10 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                                   "Paperloom again and choose a picture file, or remove {{image}} from "
                                   "the template.");
                 }
-                image = system::utf8Path(*chosen);
+                image = utf8Path(*chosen);
             }
             const std::size_t pictureRun = document.appendRun(paragraph);
-            document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
+            document.placePicture(paragraph, pictureRun, pathFromUtf8(image));
         }
         for (const Replacement& replacement : replacements) {
             if (!changed && !position.mayHold(replacement.pattern)) continue;

@@ -7,7 +7,7 @@
 
 #include "platform/util/Failure.h"
 #include "platform/system/FileSystemMessages.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <system_error>
 

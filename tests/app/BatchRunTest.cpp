@@ -7,7 +7,7 @@
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
@@ -271,7 +271,7 @@ TEST_F(BatchRun, RefusesInputsThatAreNotRegularFiles) {
         stage.dialog.answers.push_back(c.input == Input::templateFile ? odd : stage.path("Offer.docx"));
         if (c.input == Input::picture) stage.dialog.answers.push_back(odd);
 
-        const std::string named = c.input == Input::workbook ? informationWorkbookName : system::utf8Path(odd);
+        const std::string named = c.input == Input::workbook ? informationWorkbookName : utf8Path(odd);
         expectFailure({"'" + named + "' " + c.expected});
 
         stage.dialog.answers.clear();

@@ -4,7 +4,7 @@
 #include "generation/DocumentName.h"
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
@@ -136,7 +136,7 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
                              paragraph({"a{{image}}", "Name", "{{image}}b"}) +  // two runs: two pictures
                              paragraph({"{{ima", "ge}}"});                      // split: no picture
 
-    EXPECT_EQ(fill(body, {"File", "Name"}, {"Jane", "Ann"}), system::utf8Path(stage.path("picture.png")));
+    EXPECT_EQ(fill(body, {"File", "Name"}, {"Jane", "Ann"}), utf8Path(stage.path("picture.png")));
     EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{imageDialogTitle});
 
     WordDocument document = WordDocument::open(saved());
@@ -162,7 +162,7 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
 
 TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
     test::writeFile(stage.path("picture.png"), test::pngBytes());
-    const std::string image = system::utf8Path(stage.path("picture.png"));
+    const std::string image = utf8Path(stage.path("picture.png"));
     EXPECT_EQ(fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}, image), image);
     EXPECT_TRUE(stage.dialog.titles.empty());
     EXPECT_EQ(test::countOf(savedXml(), "<w:drawing"), 1u);

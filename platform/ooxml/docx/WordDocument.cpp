@@ -18,7 +18,7 @@
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/RegularFile.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +47,7 @@ constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/o
 // One read of the whole file, refused unless it is a regular file: it is read
 // again for every row.
 std::string readWholeFile(const std::filesystem::path& path, std::string_view what, std::string_view expected) {
-    system::RegularFile file(path, std::string(what) + " " + inQuotes(system::utf8Path(path)), std::string(expected));
+    system::RegularFile file(path, std::string(what) + " " + inQuotes(utf8Path(path)), std::string(expected));
     return file.readAll();
 }
 
@@ -130,8 +130,8 @@ void checkMainContentType(std::string_view type, const std::string& who, const s
 } // namespace
 
 ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes)
-    : path(std::move(filePath)), who(inQuotes(system::utf8Path(path))),
-      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(wordMainPart(package, who)),
+    : path(std::move(filePath)), who(inQuotes(utf8Path(path))),
+      package(ZipPackage::fromBytes(std::move(bytes), utf8Path(path))), mainPart(wordMainPart(package, who)),
       contentTypes(readContentTypes(package, who)) {
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
     // Every row's document copies the entries nothing changed raw.
@@ -401,7 +401,7 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
         PlacedMedia placed;
         placed.source = picture;
         placed.bytes = readWholeFile(picture, "the picture", "a picture file (PNG, JPEG, GIF, BMP or TIFF)");
-        placed.info = inspectPicture(placed.bytes, system::utf8Path(picture));
+        placed.info = inspectPicture(placed.bytes, utf8Path(picture));
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));

@@ -5,7 +5,7 @@
 #include "platform/ooxml/zip/LibzipHandles.h"
 #include "platform/ooxml/zip/ZipDirectory.h"
 #include "platform/system/RegularFile.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <zip.h>
 
@@ -85,7 +85,7 @@ ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
 ZipPackage::~ZipPackage() = default;
 
 ZipPackage ZipPackage::open(const std::filesystem::path& path, ZipLimits limits) {
-    const std::string name = system::utf8Path(path);
+    const std::string name = utf8Path(path);
     system::RegularFile file(path, inQuotes(name), "an Office Open XML file (.docx, .xlsx)");
     // No package within the limits is larger on disk than inflated.
     if (file.size() > limits.maxPackageSize)
