@@ -8,6 +8,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/InterruptCleanup.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_P(InterruptedSave, RemovesTheTemporaryAndEndsByTheSignal) {
     const std::string folder = test::fixedFolderFor("Offer.docx");
     EXPECT_EQ(stage.list(folder), interruption.documentsLeft);
     for (const std::string& name : interruption.documentsLeft)
-        EXPECT_EQ(ooxml::WordDocument::open(stage.path(folder) / name).runText(0, 0).substr(0, 5), "Dear ") << name;
+        EXPECT_EQ(test::openDocument(stage.path(folder) / name).runText(0, 0).substr(0, 5), "Dear ") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
