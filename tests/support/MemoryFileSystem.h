@@ -223,7 +223,8 @@ private:
     mutable std::set<std::string> made_;
 
     std::string key(const std::filesystem::path& path) const {
-        std::string text = path.lexically_normal().generic_string();
+        const std::u8string normal = path.lexically_normal().generic_u8string();
+        std::string text(normal.begin(), normal.end());
         if (text == ".") text.clear();
         while (!text.empty() && text.back() == '/') text.pop_back();
         if (caseBlind)

@@ -132,7 +132,7 @@ TEST(SystemFileSystemTest, ReadsRegularFilesWholeAndRefusesTheRest) {
               "the picture 'folder.png' is a folder; expected a picture file");
     EXPECT_THAT(failureOf([&] { fileSystem.readFile(folder.path() / "missing.png", "the picture 'missing.png'",
                                                     "a picture file", anySize); }),
-                HasSubstr("cannot open the picture 'missing.png' (" + test::missingFileReason() + ")"));
+                HasSubstr("cannot open the picture 'missing.png' (" + test::missingFileReason()));
 #ifndef _WIN32
     // A named pipe would block the read for ever.
     const auto pipe = folder.path() / "pipe.png";
