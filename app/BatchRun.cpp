@@ -5,7 +5,7 @@
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
 
 #include <cstdio>
@@ -22,6 +22,13 @@ std::string whatTheRunWrote(std::size_t documents, const std::string& folder) {
     return "all " + std::to_string(documents) + " documents were written to " + inQuotes(folder);
 }
 
+// The template's bytes, read through the file system: once before anything
+// else and again for every row, so that the opener sees whether it changed.
+std::string readTemplate(const Platform& platform, const std::filesystem::path& path) {
+    return platform.fileSystem.readFile(path, "the document " + inQuotes(utf8Path(path)), "a .docx document file",
+                                        system::anySize);
+}
+
 } // namespace
 
 void main(Platform& platform) {
@@ -30,26 +37,26 @@ void main(Platform& platform) {
         throw Failure(std::string("the template choice (\"") + templateDialogTitle +
                       "\") was cancelled; nothing was written. Run Paperloom again and choose a .docx template.");
     }
-    if (isInformationWorkbook(*chosen)) {
+    if (isInformationWorkbook(platform.fileSystem, *chosen)) {
         throw Failure(std::string("you chose the information workbook \"") + informationWorkbookName +
                       "\" in the template dialog; choose the Word template (.docx) instead. Nothing was "
                       "written; run Paperloom again.");
     }
-    const std::string wordDocumentFilePath = system::utf8Path(*chosen);
+    const std::string wordDocumentFilePath = utf8Path(*chosen);
     const std::string wordFile = getFileName(wordDocumentFilePath);
 
     // Opened once before anything else, so a template that is not a readable
     // .docx ends the run before the workbook is read or a folder is made.
     ooxml::DocumentOpener opener;
-    opener.open(*chosen);
+    opener.open(readTemplate(platform, *chosen), wordDocumentFilePath);
 
-    const Table table = getExcelFile();
+    const Table table = getExcelFile(platform.fileSystem);
     const std::string folder = createFolder(platform, wordFile);
 
     std::string image;
     DocumentNames names;
     for (const RowRecord& row : table.rows) {
-        ooxml::WordDocument doc = opener.open(*chosen);
+        ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath);
         image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
     }
 
@@ -73,7 +80,7 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
                   now.year % 100, now.hour, now.minute, now.second);
     const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
-    const std::filesystem::path folderPath = system::pathFromUtf8(folder);
+    const std::filesystem::path folderPath = pathFromUtf8(folder);
     if (platform.fileSystem.exists(folderPath)) {
         throw Failure("the result folder \"" + folder +
                       "\" already exists: a run on a template of the same name started within the same "

@@ -3,6 +3,8 @@
 #include "bench/ZipFiles.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/system/FileSystem.h"
+#include "platform/util/Utf8Path.h"
 
 #include <chrono>
 #include <optional>
@@ -55,7 +57,9 @@ void writeRewritten(const ooxml::ZipPackage& package, std::size_t mainIndex, con
 }
 
 void writeOneCopy(const std::filesystem::path& templatePath, const std::filesystem::path& outputPath) {
-    ooxml::ZipPackage package = ooxml::ZipPackage::open(templatePath);
+    const std::string name = utf8Path(templatePath);
+    ooxml::ZipPackage package = ooxml::ZipPackage::fromBytes(
+        system::SystemFileSystem().readFile(templatePath, inQuotes(name), "a .docx document file", system::anySize), name);
     std::optional<std::size_t> mainIndex = package.find(mainPart);
     if (!mainIndex) throw Failure("'" + templatePath.string() + "' has no " + mainPart);
     writeRewritten(package, *mainIndex, package.read(*mainIndex), outputPath);

@@ -5,6 +5,8 @@
 
 #include "platform/util/Failure.h"
 #include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/system/FileSystem.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,7 +34,11 @@ int main(int argc, char** argv) {
     }
     try {
         auto start = std::chrono::steady_clock::now();
-        paperloom::ooxml::Worksheet sheet = paperloom::ooxml::readFirstWorksheet(argv[1]);
+        const paperloom::ooxml::ZipLimits limits;
+        std::string bytes = paperloom::system::SystemFileSystem().readFile(
+            argv[1], paperloom::inQuotes(argv[1]), "an Office Open XML file (.docx, .xlsx)", limits.maxPackageSize);
+        paperloom::ooxml::Worksheet sheet =
+            paperloom::ooxml::readFirstWorksheet(paperloom::ooxml::ZipPackage::fromBytes(std::move(bytes), argv[1], limits));
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%zu %zu %.6f %ld\n", sheet.rows.size(), sheet.header.size(), seconds, peakResidentKiB());
         return EXIT_SUCCESS;

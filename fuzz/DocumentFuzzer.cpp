@@ -5,7 +5,6 @@
 // that was written into it; anything else than a Failure is a bug.
 
 #include "fuzz/FuzzSeeds.h"
-#include "fuzz/FuzzScratch.h"
 #include "tests/support/Pictures.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
@@ -22,11 +21,7 @@ namespace {
 
 using paperloom::ooxml::WordDocument;
 
-struct Environment {
-    paperloom::fixtures::FuzzScratch scratch;
-    std::filesystem::path picture = scratch.path() / "picture.png";
-    Environment() { paperloom::test::writeFile(picture, paperloom::test::tinyPng(1, 1)); }
-};
+const paperloom::ooxml::PictureFile picture{"picture.png", paperloom::test::tinyPng(1, 1)};
 
 void requireSame(const std::string& saved, const std::string& written, const char* what) {
     if (saved != written) {
@@ -36,8 +31,8 @@ void requireSame(const std::string& saved, const std::string& written, const cha
     }
 }
 
-void fillAndCheck(const Environment& environment, const std::filesystem::path& input) {
-    WordDocument document = WordDocument::open(input);
+void fillAndCheck(std::string input) {
+    WordDocument document = WordDocument::fromBytes(std::move(input), "input.docx");
     const std::size_t paragraphs = std::min<std::size_t>(document.paragraphCount(), 64);
     std::vector<std::vector<std::string>> expected(paragraphs);
     for (std::size_t p = 0; p < paragraphs; ++p) {
@@ -51,14 +46,11 @@ void fillAndCheck(const Environment& environment, const std::filesystem::path& i
     }
     if (paragraphs > 0) {
         std::size_t run = document.appendRun(0);
-        document.placePicture(0, run, environment.picture);
+        document.placePicture(0, run, picture);
         const std::size_t last = document.appendRun(paragraphs - 1);
         document.setRunText(paragraphs - 1, last, "\tend\n");
     }
-    const std::filesystem::path output = environment.scratch.fresh("output.docx");
-    document.save(output);
-
-    WordDocument saved = WordDocument::open(output);
+    WordDocument saved = WordDocument::fromBytes(document.packageBytes(), "output.docx");
     requireSame(std::to_string(saved.paragraphCount()), std::to_string(document.paragraphCount()),
                 "paragraph count survives a save");
     for (std::size_t p = 0; p < paragraphs; ++p)
@@ -72,12 +64,10 @@ void fillAndCheck(const Environment& environment, const std::filesystem::path& i
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Environment environment;
-    const std::filesystem::path input = environment.scratch.fresh("input.docx");
-    paperloom::test::writePackage(
-        input, paperloom::fixtures::wordPackage(std::string(reinterpret_cast<const char*>(data), size)));
+    std::string input =
+        paperloom::test::zipParts(paperloom::fixtures::wordPackage(std::string(reinterpret_cast<const char*>(data), size)));
     try {
-        fillAndCheck(environment, input);
+        fillAndCheck(std::move(input));
     } catch (const paperloom::Failure&) {
         // A clear refusal is the expected outcome for most inputs.
     }

@@ -1,8 +1,8 @@
 #include "generation/DocumentName.h"
 
 #include "platform/util/Failure.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
-#include "platform/system/Utf8Path.h"
 
 #include <string_view>
 #include <type_traits>
@@ -80,7 +80,7 @@ std::string documentNameStem(const std::vector<std::string>& tags, const RowReco
 
 std::filesystem::path DocumentNames::pick(const system::FileSystem& fileSystem, const std::string& resultFolder,
                                           const std::string& firstValue, const std::string& wordFile) {
-    const std::filesystem::path folder = system::pathFromUtf8(resultFolder);
+    const std::filesystem::path folder = pathFromUtf8(resultFolder);
     const std::size_t dot = wordFile.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0;
     const std::string stem = hasExtension ? wordFile.substr(0, dot) : wordFile;
@@ -90,7 +90,7 @@ std::filesystem::path DocumentNames::pick(const system::FileSystem& fileSystem, 
     for (;; ++number) {
         const std::string name = number == 1 ? firstValue + " - " + wordFile
                                              : firstValue + " - " + stem + " (" + std::to_string(number) + ")" + extension;
-        std::filesystem::path candidate = folder / system::pathFromUtf8(name);
+        std::filesystem::path candidate = folder / pathFromUtf8(name);
         if (!fileSystem.exists(candidate)) {
             ++number;
             return candidate;
@@ -102,7 +102,7 @@ Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecor
                             const std::filesystem::path& document) {
     const std::filesystem::path name = document.filename();
     return Failure(firstValueCell(tags, row) + ": the file system refused the document name " +
-                   inQuotes(system::utf8Path(name)) + " as too long: it is " + std::to_string(system::nameLength(name)) +
+                   inQuotes(utf8Path(name)) + " as too long: it is " + std::to_string(system::nameLength(name)) +
                    " " + system::nameLengthUnit + " long, and a name may hold at most " +
                    std::to_string(system::nameLengthLimit) + " " + system::nameLengthUnit +
                    " (some file systems take fewer). Shorten the value in that cell.");

@@ -3,9 +3,10 @@
 #include "generation/TextForm.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Location.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
-#include "platform/system/Utf8Path.h"
 #include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,17 +22,22 @@ std::string cellLocation(const RowRecord& row, std::string_view tag) {
                              .column = std::string(tag)});
 }
 
-Table getExcelFile() {
+Table getExcelFile(const system::FileSystem& fileSystem) {
     const std::filesystem::path workbookPath(informationWorkbookName);
-    std::error_code ignored;
-    if (!std::filesystem::exists(workbookPath, ignored)) {
+    if (!fileSystem.exists(workbookPath)) {
+        std::error_code ignored;
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
                       "\" is not in the working folder " +
-                      inQuotes(system::utf8Path(std::filesystem::current_path(ignored))) +
+                      inQuotes(utf8Path(std::filesystem::current_path(ignored))) +
                       ", where Paperloom was started. Put it in that folder under exactly this name and "
                       "run again.");
     }
-    ooxml::Worksheet sheet = ooxml::readFirstWorksheet(workbookPath);
+    // No package within the limits is larger on disk than inflated.
+    const ooxml::ZipLimits limits;
+    std::string bytes = fileSystem.readFile(workbookPath, inQuotes(informationWorkbookName),
+                                            "an Office Open XML file (.docx, .xlsx)", limits.maxPackageSize);
+    ooxml::Worksheet sheet =
+        ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
 
     Table table;
     table.tags.reserve(sheet.header.size());
@@ -51,9 +57,8 @@ Table getExcelFile() {
     return table;
 }
 
-bool isInformationWorkbook(const std::filesystem::path& path) {
-    std::error_code ignored; // a workbook that is missing is not the one chosen
-    return std::filesystem::equivalent(path, informationWorkbookName, ignored);
+bool isInformationWorkbook(const system::FileSystem& fileSystem, const std::filesystem::path& path) {
+    return fileSystem.sameFile(path, informationWorkbookName);
 }
 
 } // namespace paperloom

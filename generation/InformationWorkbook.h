@@ -5,6 +5,7 @@
 
 #include "platform/ooxml/xlsx/CellValue.h"
 #include "platform/ooxml/xlsx/RowValues.h"
+#include "platform/system/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +42,11 @@ struct Table {
     std::vector<RowRecord> rows;    // in sheet order
 };
 
-// Reads "InformationForPaperloom.xlsx" from the working directory.
-Table getExcelFile();
+// Reads "InformationForPaperloom.xlsx" from the working directory through fileSystem.
+Table getExcelFile(const system::FileSystem& fileSystem);
 
 // True when path is the working directory's information workbook (the same
 // file, whatever the path's spelling).
-bool isInformationWorkbook(const std::filesystem::path& path);
+bool isInformationWorkbook(const system::FileSystem& fileSystem, const std::filesystem::path& path);
 
 } // namespace paperloom

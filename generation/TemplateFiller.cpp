@@ -3,7 +3,8 @@
 #include "generation/TextForm.h"
 #include "platform/util/Utf8Text.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
+#include "platform/system/AtomicSave.h"
 
 #include <optional>
 
@@ -48,6 +49,25 @@ std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) 
     return patterns;
 }
 
+// The picture file, read through the file system once per document: every
+// marker run of the document shares its media part.
+class PictureReader {
+public:
+    explicit PictureReader(const system::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+    const ooxml::PictureFile& read(const std::string& image) {
+        if (!picture_ || picture_->name != image) {
+            picture_ = ooxml::PictureFile{image, fileSystem_.readFile(pathFromUtf8(image), "the picture " + inQuotes(image),
+                                                                      "a picture file (PNG, JPEG, GIF, BMP or TIFF)",
+                                                                      system::anySize)};
+        }
+        return *picture_;
+    }
+
+private:
+    const system::FileSystem& fileSystem_;
+    std::optional<ooxml::PictureFile> picture_;
+};
+
 } // namespace
 
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
@@ -56,6 +76,7 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                                  std::string image, DocumentNames& names) {
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Replacement> replacements = replacementsFor(tags, row);
+    PictureReader picture(platform.fileSystem);
 
     // Only the template's own runs are visited (not those appended for
     // pictures below), and of them only those that hold a tag or the marker:
@@ -77,10 +98,10 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                                   "Paperloom again and choose a picture file, or remove {{image}} from "
                                   "the template.");
                 }
-                image = system::utf8Path(*chosen);
+                image = utf8Path(*chosen);
             }
             const std::size_t pictureRun = document.appendRun(paragraph);
-            document.placePicture(paragraph, pictureRun, system::pathFromUtf8(image));
+            document.placePicture(paragraph, pictureRun, picture.read(image));
         }
         for (const Replacement& replacement : replacements) {
             if (!changed && !position.mayHold(replacement.pattern)) continue;
@@ -95,7 +116,8 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
     }
 
     try {
-        document.save(names.pick(platform.fileSystem, resultFolder, firstValue, wordFile), platform.fileSystem);
+        const std::filesystem::path saved = names.pick(platform.fileSystem, resultFolder, firstValue, wordFile);
+        system::saveNewFile(platform.fileSystem, saved, document.packageBytes());
     } catch (const system::NameTooLong& refused) {
         // Looking the name up or saving under it: the name is the row's.
         throw documentNameTooLong(tags, row, refused.path());

@@ -2,7 +2,7 @@
 
 #include "platform/util/Failure.h"
 #include "platform/system/InterruptCleanup.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <cstdio>
 #include <random>

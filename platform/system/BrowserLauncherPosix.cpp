@@ -5,7 +5,7 @@
 #include "platform/system/BrowserLauncher.h"
 
 #include "platform/system/Process.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <string>
 

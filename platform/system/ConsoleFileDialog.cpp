@@ -3,7 +3,7 @@
 
 #include "platform/system/FileDialog.h"
 
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <cstdlib>
 #include <istream>

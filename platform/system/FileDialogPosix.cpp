@@ -5,7 +5,7 @@
 #include "platform/system/FileDialog.h"
 
 #include "platform/system/Process.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <array>
 #include <cstdlib>

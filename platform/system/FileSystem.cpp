@@ -1,13 +1,16 @@
 // The portable half of SystemFileSystem: listing, making a directory, testing
-// for an entry and removing a file through std::filesystem. Renaming and the
+// for an entry, comparing two names and removing a file through
+// std::filesystem, and reading a file whole through RegularFile. Renaming and the
 // operations that must not replace a file are each system's own
 // (FileSystem*.cpp, NoReplaceRename*.cpp).
 
 #include "platform/system/FileSystem.h"
 
+#include "platform/util/ByteSize.h"
 #include "platform/util/Failure.h"
 #include "platform/system/FileSystemMessages.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/system/RegularFile.h"
+#include "platform/util/Utf8Path.h"
 
 #include <system_error>
 
@@ -29,6 +32,11 @@ std::string renameFailureMessage(const std::filesystem::path& from, const std::f
     return "cannot rename " + quoted(from) + " to " + quoted(to) + ": " + reason +
            "; check that the first exists, that the folder can be written to and that nothing of "
            "the second name is in the way";
+}
+
+std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest) {
+    return description + " is larger than " + describeByteSize(largest) +
+           ", far beyond any real document; choose another file";
 }
 
 std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::path& directory) const {
@@ -71,6 +79,18 @@ bool SystemFileSystem::exists(const std::filesystem::path& path) const {
         throw Failure(message);
     }
     return std::filesystem::exists(status);
+}
+
+bool SystemFileSystem::sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const {
+    std::error_code ignored; // a missing file is no file's same
+    return std::filesystem::equivalent(first, second, ignored);
+}
+
+std::string SystemFileSystem::readFile(const std::filesystem::path& path, const std::string& description,
+                                       const std::string& expected, std::uint64_t largest) const {
+    RegularFile file(path, description, expected);
+    if (file.size() > largest) throw Failure(fileTooLargeMessage(description, largest));
+    return file.readAll();
 }
 
 bool SystemFileSystem::removeFile(const std::filesystem::path& path) const noexcept {

@@ -7,7 +7,9 @@
 #include "platform/util/Failure.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,9 @@ enum class NoReplaceOutcome {
     unsupported,  // the file system has no such operation (exFAT, FAT); nothing was changed
 };
 
+// readFile's largest for a file of any size.
+inline constexpr std::uint64_t anySize = std::numeric_limits<std::uint64_t>::max();
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -29,10 +34,25 @@ public:
     virtual std::vector<std::string> listDirectory(const std::filesystem::path& directory) const = 0;
     // Makes one directory, non-recursively; fails when it exists or its parent is missing.
     virtual void makeDirectory(const std::filesystem::path& directory) const = 0;
-    // The platform's plain rename (which may replace an existing target on POSIX).
+    // The platform's plain rename: on POSIX systems it replaces a file of
+    // the target's name, on Windows it refuses one. (renameReplacing below
+    // replaces on both; the two differ on Windows, so they stay two.)
     virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
     // True when an entry of that name exists.
     virtual bool exists(const std::filesystem::path& path) const = 0;
+    // True when both names lead to the same existing file, however they are
+    // spelt; false when either is missing.
+    virtual bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const = 0;
+
+    // The whole file path. The name must lead, after following links, to a
+    // regular file: a folder, a named pipe or a device is refused before
+    // anything is read (a pipe would block the program, a folder has no
+    // bytes), and so is a file larger than largest bytes. The size is known
+    // before reading and exactly that many bytes are read. description
+    // names the file in messages ("the picture '/home/jane/logo.png'");
+    // expected says what it should be ("a picture file").
+    virtual std::string readFile(const std::filesystem::path& path, const std::string& description,
+                                 const std::string& expected, std::uint64_t largest) const = 0;
 
     // The operations a save is made of (see AtomicSave.h).
     // Creates path, which must not exist, holding bytes. Returns false,
@@ -62,6 +82,9 @@ inline constexpr const char* nameLengthUnit = "bytes";
 #endif
 inline std::size_t nameLength(const std::filesystem::path& name) { return name.native().size(); }
 
+// readFile's refusal of a file larger than largest bytes.
+std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest);
+
 // Thrown by exists and by the operations a save is made of when the file
 // system refuses path as too long, so that a caller who knows where the name
 // came from can say so.
@@ -82,6 +105,9 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override;
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     bool exists(const std::filesystem::path& path) const override;
+    bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override;
+    std::string readFile(const std::filesystem::path& path, const std::string& description,
+                         const std::string& expected, std::uint64_t largest) const override;
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override;
     NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
                                      const std::filesystem::path& to) const override;

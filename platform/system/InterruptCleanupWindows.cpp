@@ -7,7 +7,7 @@
 #include "platform/system/InterruptCleanup.h"
 
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <cerrno>
 #include <cstdio>

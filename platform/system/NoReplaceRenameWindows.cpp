@@ -6,8 +6,8 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
 #include "platform/system/WindowsText.h"
+#include "platform/util/Utf8Path.h"
 
 #include <windows.h>
 

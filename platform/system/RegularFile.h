@@ -1,10 +1,10 @@
 #pragma once
 
-// Reading an input file whole: the template, the picture, the workbook. The
-// name must lead, after following links, to a regular file; a folder, a
-// named pipe or a device is refused before anything is read (a pipe would
-// block the program, a folder has no bytes). The file's size is known before
-// reading, and exactly that many bytes are read.
+// Reading an input file whole (the template, the picture, the workbook), for
+// SystemFileSystem::readFile. The name must lead, after following links, to a
+// regular file; a folder, a named pipe or a device is refused before anything
+// is read (a pipe would block the program, a folder has no bytes). The file's
+// size is known before reading, and exactly that many bytes are read.
 
 #include <cstdint>
 #include <filesystem>

@@ -4,6 +4,7 @@
 
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     ASSERT_EQ(documents.size(), 2u);
     EXPECT_EQ(documents[0].filename(), "Bob - Offer.docx");
     EXPECT_EQ(documents[1].filename(), "Jane - Offer.docx");
-    ooxml::WordDocument jane = ooxml::WordDocument::open(documents[1]);
+    ooxml::WordDocument jane = test::openDocument(documents[1]);
     EXPECT_EQ(jane.runText(0, 0), "Dear Jane,");
     EXPECT_EQ(test::countOf(test::readEntry(documents[1], "word/document.xml"), "<w:drawing"), 1u);
 }
@@ -147,7 +148,7 @@ TEST_F(EndToEnd, NamesOutsideAsciiPassThroughTheAnswersTheWorkbookAndTheFiles) {
     const auto documents = entries(folders[0]);
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].filename(), std::filesystem::path(u8"Zoë Ünal - Angebot für Zoë.docx"));
-    EXPECT_EQ(ooxml::WordDocument::open(documents[0]).runText(0, 0), "Dear Zoë Ünal,");
+    EXPECT_EQ(test::openDocument(documents[0]).runText(0, 0), "Dear Zoë Ünal,");
 }
 
 // Windows' MAX_PATH is 260 characters; the document's full path here is longer.
@@ -165,7 +166,7 @@ TEST_F(EndToEnd, SavesADocumentWhoseFullPathIsLongerThanMaxPath) {
     // which the C runtime's directory listing under Wine does not allow.
     const std::filesystem::path document = folders[0] / "Jane - Offer.docx";
     EXPECT_GT(document.native().size(), 260u);
-    EXPECT_EQ(ooxml::WordDocument::open(document).runText(0, 0), "Dear Jane,");
+    EXPECT_EQ(test::openDocument(document).runText(0, 0), "Dear Jane,");
 }
 
 TEST_F(EndToEnd, ACancelledTemplateChoiceWritesNothing) {

@@ -1,23 +1,20 @@
-// Whole batch runs in a temporary working directory: the result folder, one
-// document per row, the picture dialog, the end-of-run prompt, and what each
-// failure leaves on disk.
+// Whole batch runs on the in-memory file system: the result folder, one
+// document per row, the picture dialog, the end-of-run prompt, and exactly
+// what each run, and each failure, leaves behind.
 
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/util/Utf8Path.h"
 #include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace paperloom {
 namespace {
@@ -27,31 +24,48 @@ using test::empty;
 using test::number;
 using test::paragraph;
 using test::text;
+using Operation = test::MemoryFileSystem::Operation;
 
 class BatchRun : public ::testing::Test {
 public:  // the failure cases arrange the stage through a reference
-    test::Stage stage;
+    test::MemoryStage stage;
 
     void SetUp() override {
-        std::filesystem::create_directory(stage.path("Result"));
-        test::writeFile(stage.path("Donate Now.url"), "[InternetShortcut]\nURL=https://example.invalid/\n");
-        test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
+        stage.fileSystem.addDirectory("Result");
+        stage.fileSystem.addFile("Donate Now.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+        stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    }
+    // Back to the state SetUp made, for a table's next case.
+    void reset() {
+        stage.fileSystem = test::MemoryFileSystem();
+        stage.dialog = test::ScriptedFileDialog();
+        stage.browser = test::RecordingBrowserLauncher();
+        SetUp();
     }
 
     void writeTemplate(const std::string& bodyXml) {
-        test::writePackage(stage.path("Offer.docx"), test::templateParts(bodyXml));
+        stage.fileSystem.addFile("Offer.docx", test::zipParts(test::templateParts(bodyXml)));
     }
     void writeWorkbook(const std::vector<std::vector<test::Cell>>& rows) {
-        test::writePackage(stage.path(informationWorkbookName), test::xlsxParts(rows));
+        stage.fileSystem.addFile(informationWorkbookName, test::zipParts(test::xlsxParts(rows)));
     }
-    void answerTemplate() { stage.dialog.answers.push_back(stage.path("Offer.docx")); }
+    void answerTemplate() { stage.dialog.answers.push_back("Offer.docx"); }
 
     std::string folder() const { return test::fixedFolderFor("Offer.docx"); }
     bool promptRan() const {
-        return !stage.browser.addresses.empty() && std::filesystem::exists(stage.path("Support Us.url"));
+        return !stage.browser.addresses.empty() && stage.fileSystem.files.count("Support Us.url");
     }
     bool promptUntouched() const {
-        return stage.browser.addresses.empty() && std::filesystem::exists(stage.path("Donate Now.url"));
+        return stage.browser.addresses.empty() && stage.fileSystem.files.count("Donate Now.url");
+    }
+    // A saved document, opened from the bytes the run wrote.
+    WordDocument saved(const std::string& name) const {
+        const std::string path = folder() + "/" + name;
+        return WordDocument::fromBytes(stage.fileSystem.contentOf(path), path);
+    }
+    std::string savedMainPart(const std::string& name) const {
+        const std::string path = folder() + "/" + name;
+        return ooxml::ZipPackage::fromBytes(stage.fileSystem.contentOf(path), path).read("word/document.xml");
     }
 
     // Runs the batch expecting a failure whose message holds every part.
@@ -73,14 +87,16 @@ TEST_F(BatchRun, WritesOneDocumentPerRowAndAsksForThePictureOnce) {
                    {text("Bob"), text("Bob Roe"), empty()},
                    {text("Jane"), text("Jane Poe"), number("7")}});
     answerTemplate();
-    stage.dialog.answers.push_back(stage.path("picture.png"));
+    stage.dialog.answers.push_back("picture.png");
 
     paperloom::main(stage.platform);
 
     EXPECT_EQ(stage.dialog.titles, (std::vector<std::string>{templateDialogTitle, imageDialogTitle}));
-    EXPECT_EQ(stage.list("Result"), std::vector<std::string>{"Offer.docx (Created at 05-03-21 (Time 14-07-09))"});
-    EXPECT_EQ(stage.list(folder()),
-              (std::vector<std::string>{"Bob - Offer.docx", "Jane - Offer (2).docx", "Jane - Offer.docx"}));
+    // The folder, the three documents and the renamed marker; no temporary is left.
+    EXPECT_EQ(stage.fileSystem.made(),
+              (std::vector<std::string>{"Result/Offer.docx (Created at 05-03-21 (Time 14-07-09))/",
+                                        folder() + "/Bob - Offer.docx", folder() + "/Jane - Offer (2).docx",
+                                        folder() + "/Jane - Offer.docx", "Support Us.url"}));
     const std::pair<const char*, const char*> expected[] = {
         {"Jane - Offer.docx", "Dear Jane Doe, you owe 12.5."},
         {"Bob - Offer.docx", "Dear Bob Roe, you owe ."},
@@ -88,10 +104,9 @@ TEST_F(BatchRun, WritesOneDocumentPerRowAndAsksForThePictureOnce) {
     };
     for (const auto& [name, start] : expected) {
         SCOPED_TRACE(name);
-        const std::filesystem::path saved = stage.path(folder()) / name;
-        WordDocument document = WordDocument::open(saved);
+        WordDocument document = saved(name);
         EXPECT_EQ(document.runText(0, 0).rfind(start, 0), 0u) << document.runText(0, 0);
-        EXPECT_EQ(test::countOf(test::readEntry(saved, "word/document.xml"), "<w:drawing"), 1u);
+        EXPECT_EQ(test::countOf(savedMainPart(name), "<w:drawing"), 1u);
     }
     EXPECT_TRUE(promptRan());
 }
@@ -104,8 +119,7 @@ TEST_F(BatchRun, WithoutRowsMakesAnEmptyFolderAndStillEndsWithThePrompt) {
     paperloom::main(stage.platform);
 
     EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{templateDialogTitle});
-    EXPECT_TRUE(std::filesystem::is_directory(stage.path(folder())));
-    EXPECT_TRUE(stage.list(folder()).empty());
+    EXPECT_EQ(stage.fileSystem.made(), (std::vector<std::string>{folder() + "/", "Support Us.url"}));
     EXPECT_TRUE(promptRan());
 }
 
@@ -140,52 +154,52 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
          {"cancelled", templateDialogTitle}},
         {"template is not a .docx",
          [](BatchRun& run) {
-             test::writeFile(run.stage.path("Offer.docx"), "plain text");
-             std::filesystem::remove(run.stage.path(informationWorkbookName));  // never reached
+             run.stage.fileSystem.files["Offer.docx"] = "plain text";
+             run.stage.fileSystem.files.erase(informationWorkbookName);  // never reached
              run.answerTemplate();
          },
          {"Offer.docx"}},
         {"the information workbook chosen as the template",
          [](BatchRun& run) {
-             run.stage.dialog.answers.push_back(run.stage.path("Result/../InformationForPaperloom.xlsx"));
+             run.stage.dialog.answers.push_back("Result/../InformationForPaperloom.xlsx");
          },
          {"you chose the information workbook \"InformationForPaperloom.xlsx\" in the template dialog; choose "
           "the Word template (.docx) instead"}},
         {"template saved as OpenDocument text",
          [](BatchRun& run) {
-             test::writePackage(run.stage.path("Offer.docx"), openDocumentParts("application/vnd.oasis.opendocument.text"));
+             run.stage.fileSystem.addFile("Offer.docx", test::zipParts(openDocumentParts("application/vnd.oasis.opendocument.text")));
              run.answerTemplate();
          },
          {"Offer.docx' is an OpenDocument text document (.odt), not a Word document; open it in LibreOffice "
           "Writer, save it as Word .docx"}},
         {"template is an OpenDocument text template",
          [](BatchRun& run) {
-             test::writePackage(run.stage.path("Offer.ott"),
-                                openDocumentParts("application/vnd.oasis.opendocument.text-template"));
-             run.stage.dialog.answers.push_back(run.stage.path("Offer.ott"));
+             run.stage.fileSystem.addFile(
+                 "Offer.ott", test::zipParts(openDocumentParts("application/vnd.oasis.opendocument.text-template")));
+             run.stage.dialog.answers.push_back("Offer.ott");
          },
          {"Offer.ott' is an OpenDocument text template (.ott), not a Word document", "save it as Word .docx"}},
         {"template is an OpenDocument spreadsheet",
          [](BatchRun& run) {
-             test::writePackage(run.stage.path("Offer.docx"),
-                                openDocumentParts("application/vnd.oasis.opendocument.spreadsheet"));
+             run.stage.fileSystem.addFile(
+                 "Offer.docx", test::zipParts(openDocumentParts("application/vnd.oasis.opendocument.spreadsheet")));
              run.answerTemplate();
          },
          {"is an OpenDocument spreadsheet (.ods), not a Word document; choose the Word template (.docx)"}},
         {"workbook saved as OpenDocument spreadsheet",
          [](BatchRun& run) {
-             test::writePackage(run.stage.path(informationWorkbookName),
-                                openDocumentParts("application/vnd.oasis.opendocument.spreadsheet"));
+             run.stage.fileSystem.addFile(
+                 informationWorkbookName, test::zipParts(openDocumentParts("application/vnd.oasis.opendocument.spreadsheet")));
              run.answerTemplate();
          },
          {"workbook 'InformationForPaperloom.xlsx' is an OpenDocument spreadsheet (.ods), not an Excel "
           "workbook; open it in LibreOffice Calc and save it as Excel .xlsx"}},
         {"template does not exist",
-         [](BatchRun& run) { run.stage.dialog.answers.push_back(run.stage.path("Missing.docx")); },
-         {"Missing.docx"}},
+         [](BatchRun& run) { run.stage.dialog.answers.push_back("Missing.docx"); },
+         {"cannot open the document 'Missing.docx'"}},
         {"workbook missing",
          [](BatchRun& run) {
-             std::filesystem::remove(run.stage.path(informationWorkbookName));
+             run.stage.fileSystem.files.erase(informationWorkbookName);
              run.answerTemplate();
          },
          {std::string("the information workbook \"") + informationWorkbookName + "\" is not in the working folder '" +
@@ -193,91 +207,135 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
               "', where Paperloom was started. Put it in that folder under exactly this name"}},
         {"workbook unreadable",
          [](BatchRun& run) {
-             test::writeFile(run.stage.path(informationWorkbookName), "not a zip");
+             run.stage.fileSystem.files[informationWorkbookName] = "not a zip";
              run.answerTemplate();
          },
          {informationWorkbookName}},
         {"Result folder missing",
          [](BatchRun& run) {
-             std::filesystem::remove(run.stage.path("Result"));
+             run.stage.fileSystem.directories.erase("Result");
              run.answerTemplate();
          },
          {"Result", "folder", "missing"}},
         {"result folder already made this second",
          [](BatchRun& run) {
-             std::filesystem::create_directory(run.stage.path(run.folder()));
+             run.stage.fileSystem.addDirectory(run.folder());
              run.answerTemplate();
          },
          {"already exists", "wait a second"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(stage.path("Result"));
-        std::filesystem::create_directory(stage.path("Result"));
+        reset();
         writeTemplate(paragraph({"Name"}));
         writeWorkbook({{text("Name")}, {text("Jane")}});
         c.arrange(*this);
 
-        const bool hadResult = std::filesystem::exists(stage.path("Result"));
-        const auto resultBefore = hadResult ? stage.list("Result") : std::vector<std::string>{};
-
         expectFailure(c.expectedInMessage);
 
-        EXPECT_EQ(std::filesystem::exists(stage.path("Result")), hadResult);
-        if (hadResult) {
-            EXPECT_EQ(stage.list("Result"), resultBefore);
-            for (const std::string& name : resultBefore) EXPECT_TRUE(stage.list("Result/" + name).empty());
-        }
+        EXPECT_TRUE(stage.fileSystem.made().empty());
         EXPECT_TRUE(promptUntouched());
         EXPECT_TRUE(stage.dialog.answers.empty());
     }
 }
 
-// A template, picture or workbook that is not a regular file is refused
-// before it is read, naming it and what was expected: a folder gave a memory
-// error and a named pipe blocked the run for ever.
-TEST_F(BatchRun, RefusesInputsThatAreNotRegularFiles) {
-    enum class Input { templateFile, picture, workbook };
+// Each input is read as what it is, so that a wrong one is named with what
+// was expected: here a folder stands where each should be (the file system's
+// own refusals of folders and pipes are tested with it).
+TEST_F(BatchRun, NamesEachInputThatIsNoFileWithWhatWasExpected) {
     struct Case {
         const char* what;
-        Input input;
-        bool pipe;  // a named pipe, else a folder
+        std::string folderName;
         std::string expected;
     };
-    std::vector<Case> cases = {
-        {"template folder", Input::templateFile, false, "is a folder; expected a .docx document file"},
-        {"picture folder", Input::picture, false, "is a folder; expected a picture file"},
-        {"workbook folder", Input::workbook, false, "is a folder; expected an Office Open XML file"},
+    const Case cases[] = {
+        {"template", "Offer.docx", "'Offer.docx' is a folder; expected a .docx document file"},
+        {"picture", "picture.png", "the picture 'picture.png' is a folder; expected a picture file (PNG, JPEG, GIF, "
+                                   "BMP or TIFF)"},
+        {"workbook", informationWorkbookName,
+         "'InformationForPaperloom.xlsx' is a folder; expected an Office Open XML file (.docx, .xlsx)"},
     };
-#ifndef _WIN32
-    cases.push_back({"template pipe", Input::templateFile, true, "is a named pipe (FIFO); expected a .docx"});
-    cases.push_back({"picture pipe", Input::picture, true, "is a named pipe (FIFO); expected a picture file"});
-    cases.push_back({"workbook pipe", Input::workbook, true, "is a named pipe (FIFO); expected an Office"});
-#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const test::TempDirectory inputs;  // the odd input, out of the way of the others
-        const std::filesystem::path odd =
-            c.input == Input::workbook ? stage.path(informationWorkbookName) : inputs.path() / "input.docx";
-        std::filesystem::remove(odd);
-#ifndef _WIN32
-        if (c.pipe) {
-            ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
-        }
-#endif
-        if (!c.pipe) std::filesystem::create_directory(odd);
+        reset();
         writeTemplate(paragraph({"Name {{image}}"}));
-        if (c.input != Input::workbook) writeWorkbook({{text("Name")}, {text("Jane")}});
-        stage.dialog.answers.push_back(c.input == Input::templateFile ? odd : stage.path("Offer.docx"));
-        if (c.input == Input::picture) stage.dialog.answers.push_back(odd);
+        writeWorkbook({{text("Name")}, {text("Jane")}});
+        stage.fileSystem.files.erase(c.folderName);
+        stage.fileSystem.addDirectory(c.folderName);
+        answerTemplate();
+        stage.dialog.answers.push_back("picture.png");
 
-        const std::string named = c.input == Input::workbook ? informationWorkbookName : system::utf8Path(odd);
-        expectFailure({"'" + named + "' " + c.expected});
+        expectFailure({c.expected});
+        // Only the picture is read once the result folder is made.
+        EXPECT_EQ(stage.fileSystem.made(),
+                  c.folderName == "picture.png" ? std::vector<std::string>{folder() + "/"} : std::vector<std::string>{});
+    }
+}
 
-        stage.dialog.answers.clear();
-        std::filesystem::remove_all(odd);
-        std::filesystem::remove_all(stage.path("Result"));
-        std::filesystem::create_directory(stage.path("Result"));
+// A read or a write that fails part-way through the run: the message says
+// what failed, the documents saved before stay, and nothing half-written is
+// left, neither under the document's name nor as a temporary.
+TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
+    const std::string jane = folder() + "/Jane - Offer.docx";
+    const std::string bob = folder() + "/Bob - Offer.docx";
+    struct Case {
+        const char* what;
+        std::function<void(test::MemoryFileSystem&)> arrange;
+        std::string message;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {"the template read again for the second row",
+         [](test::MemoryFileSystem& fs) {
+             fs.failAt(Operation::readFile, "Offer.docx",
+                       "cannot read the document 'Offer.docx' (Input/output error); check that the file is readable", 3);
+         },
+         "cannot read the document 'Offer.docx' (Input/output error); check that the file is readable",
+         {folder() + "/", jane}},
+        {"the picture read for the second row",
+         [](test::MemoryFileSystem& fs) {
+             fs.failAt(Operation::readFile, "picture.png", "cannot read the picture 'picture.png' (Stale file handle)", 2);
+         },
+         "cannot read the picture 'picture.png' (Stale file handle)", {folder() + "/", jane}},
+        {"the result folder",
+         [&](test::MemoryFileSystem& fs) {
+             fs.failAt(Operation::makeDirectory, folder(), "cannot make the folder: Read-only file system");
+         },
+         "cannot make the folder: Read-only file system", {}},
+        {"the second document's temporary",
+         [](test::MemoryFileSystem& fs) {
+             fs.failAt(Operation::writeNewFile, "", "cannot write the temporary (No space left on device)", 2);
+         },
+         "cannot save '" + bob + "': cannot write the temporary (No space left on device)", {folder() + "/", jane}},
+        {"the second document's rename into place",
+         [&](test::MemoryFileSystem& fs) {
+             fs.failAt(Operation::renameNoReplace, bob, "cannot rename the temporary (Input/output error)");
+         },
+         "cannot rename the temporary (Input/output error)", {folder() + "/", jane}},
+        {"the second document's hand-over where there is neither a no-replace rename nor links",
+         [](test::MemoryFileSystem& fs) {
+             fs.hasNoReplaceRename = false;
+             fs.hasHardLinks = false;
+             fs.failAt(Operation::renameReplacing, "", "cannot rename over the reservation (Input/output error)", 2);
+         },
+         "cannot rename over the reservation (Input/output error)", {folder() + "/", jane}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        writeTemplate(paragraph({"Dear Name {{image}}"}));
+        writeWorkbook({{text("Name")}, {text("Jane")}, {text("Bob")}, {text("Ann")}});
+        answerTemplate();
+        stage.dialog.answers.push_back("picture.png");
+        c.arrange(stage.fileSystem);
+
+        EXPECT_EQ(test::failureOf([&] { paperloom::main(stage.platform); }), c.message);
+
+        EXPECT_EQ(stage.fileSystem.made(), c.made);
+        if (!c.made.empty()) {
+            EXPECT_EQ(saved("Jane - Offer.docx").runText(0, 0), "Dear Jane ");
+        }
+        EXPECT_TRUE(promptUntouched());
     }
 }
 
@@ -288,15 +346,16 @@ TEST_F(BatchRun, AFailingRowKeepsTheEarlierDocumentsAndSkipsThePrompt) {
 
     expectFailure({"row 4", "column 'Name'", "text"});
 
-    EXPECT_EQ(stage.list(folder()), (std::vector<std::string>{"Bob - Offer.docx", "Jane - Offer.docx"}));
+    EXPECT_EQ(stage.fileSystem.made(), (std::vector<std::string>{folder() + "/", folder() + "/Bob - Offer.docx",
+                                                                  folder() + "/Jane - Offer.docx"}));
     EXPECT_TRUE(promptUntouched());
 }
 
 // The documents are all saved when the marker's rename fails: the message says so first.
 TEST_F(BatchRun, AMarkerThatCannotBeRenamedFailsAfterSayingTheDocumentsWereWritten) {
     writeTemplate(paragraph({"Name"}));
-    // A folder in the way: rename(2) does not put a file in place of a folder.
-    std::filesystem::create_directories(stage.path("Support Us.url/kept"));
+    // A folder in the way: a rename does not put a file in place of a folder.
+    stage.fileSystem.addDirectory("Support Us.url/kept");
     struct Case {
         std::vector<std::vector<test::Cell>> rows;
         std::string written;
@@ -307,8 +366,11 @@ TEST_F(BatchRun, AMarkerThatCannotBeRenamedFailsAfterSayingTheDocumentsWereWritt
         {{{text("Name")}}, "the workbook has no data rows, so the result folder '" + folder() + "' stays empty; "},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(stage.path("Result"));
-        std::filesystem::create_directory(stage.path("Result"));
+        stage.fileSystem.files.clear();
+        stage.fileSystem.directories.clear();
+        SetUp();
+        stage.fileSystem.addDirectory("Support Us.url/kept");
+        writeTemplate(paragraph({"Name"}));
         writeWorkbook(c.rows);
         answerTemplate();
         const std::string message = test::failureOf([&] { paperloom::main(stage.platform); });
@@ -318,17 +380,17 @@ TEST_F(BatchRun, AMarkerThatCannotBeRenamedFailsAfterSayingTheDocumentsWereWritt
                                 "then the page opens again after every completed run.";
         EXPECT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
         EXPECT_EQ(stage.list(folder()).size(), c.rows.size() - 1);
-        EXPECT_TRUE(std::filesystem::exists(stage.path("Donate Now.url")));
+        EXPECT_TRUE(stage.fileSystem.files.count("Donate Now.url"));
     }
 }
 
 TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {
-    test::Stage stage;
-    test::writePackage(stage.path(informationWorkbookName),
-                       test::xlsxParts({{text(" Name\t"), text("\xE2\x80\x83" "City\xC2\xA0"), text("Zip")},
-                                        {text("Jane"), text("Rome")},
-                                        {text("Bob")}}));
-    const Table table = getExcelFile();
+    test::MemoryFileSystem fileSystem;
+    fileSystem.addFile(informationWorkbookName,
+                       test::zipParts(test::xlsxParts({{text(" Name\t"), text("\xE2\x80\x83" "City\xC2\xA0"), text("Zip")},
+                                                       {text("Jane"), text("Rome")},
+                                                       {text("Bob")}})));
+    const Table table = getExcelFile(fileSystem);
     EXPECT_EQ(table.tags, (std::vector<std::string>{"Name", "City", "Zip"}));
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.rows[1].position, 1u);
@@ -339,11 +401,11 @@ TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {
 }
 
 TEST(BatchRunNames, FolderNameAndFileName) {
-    test::Stage stage;
-    std::filesystem::create_directory(stage.path("Result"));
+    test::MemoryStage stage;
+    stage.fileSystem.addDirectory("Result");
     stage.clock.time = {2009, 12, 1, 0, 0, 5};
     EXPECT_EQ(createFolder(stage.platform, "Offer.docx"), "Result/Offer.docx (Created at 01-12-09 (Time 00-00-05))");
-    EXPECT_TRUE(std::filesystem::is_directory(stage.path("Result/Offer.docx (Created at 01-12-09 (Time 00-00-05))")));
+    EXPECT_EQ(stage.fileSystem.made(), std::vector<std::string>{"Result/Offer.docx (Created at 01-12-09 (Time 00-00-05))/"});
 
     const std::pair<const char*, const char*> names[] = {
         {"C:\\Users\\jane\\Offer.docx", "Offer.docx"},

@@ -9,6 +9,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/AtomicSave.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 
@@ -113,7 +114,7 @@ TEST(ExfatSave, WritesEveryDocumentWithoutReplacingAnyOnARealExfatVolume) {
     std::vector<std::string> names;
     for (const auto& [name, greeting] : expected) {
         names.push_back(name);
-        EXPECT_EQ(ooxml::WordDocument::open(stage.path(folder) / name).runText(0, 0), greeting) << name;
+        EXPECT_EQ(test::openDocument(stage.path(folder) / name).runText(0, 0), greeting) << name;
     }
     EXPECT_EQ(stage.list(folder), names);
 
@@ -122,7 +123,7 @@ TEST(ExfatSave, WritesEveryDocumentWithoutReplacingAnyOnARealExfatVolume) {
     const std::filesystem::path taken = stage.path(folder) / "BOB - OFFER.DOCX";
     EXPECT_NE(test::failureOf([&] { system::saveNewFile(fileSystem, taken, "new"); }).find("already exists"),
               std::string::npos);
-    EXPECT_EQ(ooxml::WordDocument::open(stage.path(folder) / "Bob - Offer.docx").runText(0, 0), "Dear Bob D,");
+    EXPECT_EQ(test::openDocument(stage.path(folder) / "Bob - Offer.docx").runText(0, 0), "Dear Bob D,");
     EXPECT_EQ(stage.list(folder), names);
 }
 

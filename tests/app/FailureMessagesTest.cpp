@@ -6,7 +6,7 @@
 #include "generation/InformationWorkbook.h"
 #include "generation/TemplateFiller.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/util/Failure.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/GenerationFixtures.h"
@@ -54,8 +54,8 @@ std::string textCell(const std::string& reference, const std::string& value) {
 // separator, "{cwd}" for the working directory as the program names it.
 std::string expand(std::string message, const test::Stage& stage) {
     const std::pair<std::string, std::string> placeholders[] = {
-        {"{dir}", system::utf8Path(stage.path(""))},
-        {"{cwd}", system::utf8Path(std::filesystem::current_path())},
+        {"{dir}", utf8Path(stage.path(""))},
+        {"{cwd}", utf8Path(std::filesystem::current_path())},
     };
     for (const auto& [placeholder, value] : placeholders)
         for (std::size_t at = message.find(placeholder); at != std::string::npos; at = message.find(placeholder, at))

@@ -8,6 +8,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/InterruptCleanup.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,13 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override { real_.makeDirectory(directory); }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override { real_.rename(from, to); }
     bool exists(const std::filesystem::path& path) const override { return real_.exists(path); }
+    bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
+        return real_.sameFile(first, second);
+    }
+    std::string readFile(const std::filesystem::path& path, const std::string& description, const std::string& expected,
+                         std::uint64_t largest) const override {
+        return real_.readFile(path, description, expected, largest);
+    }
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         const bool made = real_.writeNewFile(path, bytes);
         if (made && !bytes.empty() && ++temporaries_ == 2 && step_ == Step::temporaryWritten) stop();
@@ -147,7 +155,7 @@ TEST_P(InterruptedSave, RemovesTheTemporaryAndEndsByTheSignal) {
     const std::string folder = test::fixedFolderFor("Offer.docx");
     EXPECT_EQ(stage.list(folder), interruption.documentsLeft);
     for (const std::string& name : interruption.documentsLeft)
-        EXPECT_EQ(ooxml::WordDocument::open(stage.path(folder) / name).runText(0, 0).substr(0, 5), "Dear ") << name;
+        EXPECT_EQ(test::openDocument(stage.path(folder) / name).runText(0, 0).substr(0, 5), "Dear ") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

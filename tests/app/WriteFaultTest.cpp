@@ -7,6 +7,7 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
             zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
             ASSERT_NE(archive, nullptr) << name << " is not a complete zip file (libzip error " << code << ")";
             zip_discard(archive);
-            ooxml::WordDocument document = ooxml::WordDocument::open(path);
+            ooxml::WordDocument document = test::openDocument(path);
             EXPECT_EQ(document.runText(0, 0), greeting) << name;
         }
     }

@@ -4,6 +4,7 @@
 #include "donation/DonatePage.h"
 
 #include "platform/util/Failure.h"
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -20,45 +21,25 @@ public:
     std::vector<std::string> opened;
 };
 
-// A working directory of names; rename refuses an existing target when asked
-// to behave like Windows.
-class NamesFileSystem final : public system::FileSystem {
-public:
-    explicit NamesFileSystem(std::set<std::string> initialNames, bool refuseExistingTarget = false)
-        : names(std::move(initialNames)), refuseExistingTarget_(refuseExistingTarget) {}
+// A working directory holding empty files of these names, renaming as
+// Windows does (refusing an existing target) when asked.
+test::MemoryFileSystem filesNamed(const std::set<std::string>& names, bool renameRefusesTaken = false) {
+    test::MemoryFileSystem fileSystem;
+    for (const std::string& name : names) fileSystem.addFile(name, "");
+    fileSystem.renameRefusesTaken = renameRefusesTaken;
+    return fileSystem;
+}
 
-    std::vector<std::string> listDirectory(const std::filesystem::path& directory) const override {
-        EXPECT_EQ(directory, ".");
-        return {names.begin(), names.end()};
-    }
-    void makeDirectory(const std::filesystem::path&) const override { ADD_FAILURE() << "makeDirectory called"; }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
-        if (!names.count(from.string()) || (refuseExistingTarget_ && names.count(to.string()))) {
-            throw Failure("cannot rename '" + from.string() + "' to '" + to.string() + "': refused");
-        }
-        names.erase(from.string());
-        names.insert(to.string());
-    }
-    bool exists(const std::filesystem::path& path) const override { return names.count(path.string()) > 0; }
-    bool writeNewFile(const std::filesystem::path&, std::string_view) const override { return unexpected(); }
-    system::NoReplaceOutcome renameNoReplace(const std::filesystem::path&, const std::filesystem::path&) const override {
-        return unexpected(), system::NoReplaceOutcome::unsupported;
-    }
-    system::NoReplaceOutcome linkNoReplace(const std::filesystem::path&, const std::filesystem::path&) const override {
-        return unexpected(), system::NoReplaceOutcome::unsupported;
-    }
-    void renameReplacing(const std::filesystem::path&, const std::filesystem::path&) const override { unexpected(); }
-    bool removeFile(const std::filesystem::path&) const noexcept override { return unexpected(); }
-
-    mutable std::set<std::string> names;
-
-private:
-    static bool unexpected() {
-        ADD_FAILURE() << "the prompt saves no file";
-        return false;
-    }
-    bool refuseExistingTarget_;
-};
+// The names in the working directory; a test failure when the prompt did
+// anything but list it and rename.
+std::set<std::string> namesIn(const test::MemoryFileSystem& fileSystem) {
+    for (const auto& call : fileSystem.calls)
+        EXPECT_TRUE(call.operation == test::MemoryFileSystem::Operation::listDirectory ||
+                    call.operation == test::MemoryFileSystem::Operation::rename)
+            << "the prompt does nothing else to files (" << call.path << ")";
+    const std::vector<std::string> paths = fileSystem.paths();
+    return {paths.begin(), paths.end()};
+}
 
 class NoDialog final : public system::FileDialog {
 public:
@@ -89,7 +70,7 @@ TEST(DonationTest, OpensThePageOnlyWhenTheMarkerIsPending) {
         {"similar name", {"Donate Now.url.txt", " Donate Now.url"}, false, {"Donate Now.url.txt", " Donate Now.url"}},
     };
     for (const Case& testCase : cases) {
-        NamesFileSystem fileSystem(testCase.before);
+        test::MemoryFileSystem fileSystem = filesNamed(testCase.before);
         RecordingBrowserLauncher launcher;
         NoDialog dialog;
         NoClock clock;
@@ -98,12 +79,12 @@ TEST(DonationTest, OpensThePageOnlyWhenTheMarkerIsPending) {
         EXPECT_EQ(launcher.opened,
                   testCase.opens ? std::vector<std::string>{donatePageAddress} : std::vector<std::string>{})
             << testCase.state;
-        EXPECT_EQ(fileSystem.names, testCase.after) << testCase.state;
+        EXPECT_EQ(namesIn(fileSystem), testCase.after) << testCase.state;
     }
 }
 
 TEST(DonationTest, ARefusedRenameFailsAfterThePageOpened) {
-    NamesFileSystem fileSystem({"Donate Now.url", "Support Us.url"}, /*refuseExistingTarget=*/true);
+    test::MemoryFileSystem fileSystem = filesNamed({"Donate Now.url", "Support Us.url"}, /*renameRefusesTaken=*/true);
     RecordingBrowserLauncher launcher;
     NoDialog dialog;
     NoClock clock;
@@ -114,11 +95,13 @@ TEST(DonationTest, ARefusedRenameFailsAfterThePageOpened) {
     } catch (const Failure& failure) {
         EXPECT_STREQ(failure.what(),
                      "the donation page was opened, but its marker could not be renamed (cannot rename 'Donate "
-                     "Now.url' to 'Support Us.url': refused). Rename \"Donate Now.url\" to \"Support Us.url\" "
+                     "Now.url' to 'Support Us.url': File exists; check that the first exists, that the folder can be "
+                     "written to and that nothing of the second name is in the way). Rename \"Donate Now.url\" to "
+                     "\"Support Us.url\" "
                      "yourself, or delete it; until then the page opens again after every completed run.");
     }
     EXPECT_EQ(launcher.opened.size(), 1u);
-    EXPECT_EQ(fileSystem.names, (std::set<std::string>{"Donate Now.url", "Support Us.url"}));
+    EXPECT_EQ(namesIn(fileSystem), (std::set<std::string>{"Donate Now.url", "Support Us.url"}));
 }
 
 TEST(DonationTest, RenamesTheRealMarkerOnceInTheWorkingDirectory) {

@@ -4,8 +4,9 @@
 #include "generation/DocumentName.h"
 #include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -27,27 +28,35 @@ constexpr const char* resultFolder = "Result/out";
 
 class Filler : public ::testing::Test {
 protected:
-    test::Stage stage;
+    test::MemoryStage stage;
     DocumentNames names; // the run's, across the fills of one test
 
-    void SetUp() override { std::filesystem::create_directories(stage.path(resultFolder)); }
+    void SetUp() override { stage.fileSystem.addDirectory(resultFolder); }
+    // An empty result folder and a fresh run, for a table's next case.
+    void startAgain() {
+        stage.fileSystem.files.clear();
+        names = DocumentNames();
+    }
 
     // Fills a template holding bodyXml (and an optional header) with one row
     // whose sheet row number is 2; returns the image path the filler returns.
     std::string fill(const std::string& bodyXml, const std::vector<std::string>& tags,
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
-        test::writePackage(stage.path("Offer.docx"), templateParts(bodyXml, headerText));
-        WordDocument document = WordDocument::open(stage.path("Offer.docx"));
+        WordDocument document = WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx");
         const RowRecord row{0, 2, values};
         return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
     }
 
-    std::filesystem::path saved(const std::string& name = "Jane - Offer.docx") const {
-        return stage.path(resultFolder) / name;
+    std::string savedPath(const std::string& name) const { return std::string(resultFolder) + "/" + name; }
+    ooxml::ZipPackage savedPackage(const std::string& name = "Jane - Offer.docx") const {
+        return ooxml::ZipPackage::fromBytes(stage.fileSystem.contentOf(savedPath(name)), savedPath(name));
+    }
+    WordDocument saved(const std::string& name = "Jane - Offer.docx") const {
+        return WordDocument::fromBytes(stage.fileSystem.contentOf(savedPath(name)), savedPath(name));
     }
     std::vector<std::string> savedNames() const { return stage.list(resultFolder); }
-    std::string savedXml() const { return test::readEntry(saved(), "word/document.xml"); }
+    std::string savedXml() const { return savedPackage().read("word/document.xml"); }
 };
 
 // Tag matching: column order, exact and case-sensitive, left to right, no
@@ -76,11 +85,9 @@ TEST_F(Filler, ReplacesTagsInColumnOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(stage.path(resultFolder));
-        std::filesystem::create_directory(stage.path(resultFolder));
-        names = DocumentNames();  // each case is a run of its own
+        startAgain();  // each case is a run of its own
         EXPECT_EQ(fill(paragraph({c.runText}), c.tags, c.values), "");
-        WordDocument document = WordDocument::open(saved());
+        WordDocument document = saved();
         ASSERT_EQ(document.runCount(0), 1u);
         EXPECT_EQ(document.runText(0, 0), c.expected);
     }
@@ -105,7 +112,7 @@ TEST_F(Filler, WritesTextFormsIntoTheTaggedRunWithItsFormatting) {
     EXPECT_LT(plainRun.find("two"), lineBreak);
     EXPECT_GT(plainRun.find("lines |"), lineBreak);
 
-    WordDocument document = WordDocument::open(saved());
+    WordDocument document = saved();
     EXPECT_EQ(document.runText(0, 0), "42.0");
     EXPECT_EQ(document.runText(0, 1), " 05/03/2021 7 True two\nlines |");
 }
@@ -117,29 +124,29 @@ TEST_F(Filler, LeavesTagsOutsideSingleBodyRunsAlone) {
         R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Name in a cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)";
     fill(body, {"File", "Name"}, {"Jane", "Ann"}, "", "Name in the header");
 
-    WordDocument document = WordDocument::open(saved());
+    WordDocument document = saved();
     ASSERT_EQ(document.paragraphCount(), 1u);
     EXPECT_EQ(document.runText(0, 0), "Na");
     EXPECT_EQ(document.runText(0, 1), "me");
     EXPECT_EQ(document.runText(0, 2), " Ann");
     EXPECT_NE(savedXml().find("Name in a cell"), std::string::npos);
-    EXPECT_NE(test::readEntry(saved(), "word/header1.xml").find("Name in the header"), std::string::npos);
+    EXPECT_NE(savedPackage().read("word/header1.xml").find("Name in the header"), std::string::npos);
 }
 
 // The marker: removed from its run, one picture per run that held it,
 // appended at the end of the paragraph; a split marker is plain text.
 TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
-    test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
-    stage.dialog.answers.push_back(stage.path("picture.png"));
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    stage.dialog.answers.push_back("picture.png");
     const std::string body = paragraph({"Signed: {{image}} (manager)"}) +      // one picture after the text
                              paragraph({"{{image}}{{image}}"}) +                // twice in a run: one picture
                              paragraph({"a{{image}}", "Name", "{{image}}b"}) +  // two runs: two pictures
                              paragraph({"{{ima", "ge}}"});                      // split: no picture
 
-    EXPECT_EQ(fill(body, {"File", "Name"}, {"Jane", "Ann"}), system::utf8Path(stage.path("picture.png")));
+    EXPECT_EQ(fill(body, {"File", "Name"}, {"Jane", "Ann"}), "picture.png");
     EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{imageDialogTitle});
 
-    WordDocument document = WordDocument::open(saved());
+    WordDocument document = saved();
     ASSERT_EQ(document.paragraphCount(), 4u);
     ASSERT_EQ(document.runCount(0), 2u);
     EXPECT_EQ(document.runText(0, 0), "Signed:  (manager)");
@@ -155,14 +162,21 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
     const std::string xml = savedXml();
     EXPECT_EQ(test::countOf(xml, "<w:drawing"), 4u);
     EXPECT_LT(xml.find("(manager)"), xml.find("<w:drawing"));
-    const auto pictureParts = test::entryNames(saved());
-    EXPECT_TRUE(std::any_of(pictureParts.begin(), pictureParts.end(),
-                            [](const std::string& name) { return name.rfind("word/media/", 0) == 0; }));
+    const auto pictureParts = savedPackage().entryNames();
+    EXPECT_EQ(std::count_if(pictureParts.begin(), pictureParts.end(),
+                            [](const std::string& name) { return name.rfind("word/media/", 0) == 0; }),
+              1);  // the four pictures share the one file's media part
+    // The picture file was read once for the document.
+    EXPECT_EQ(std::count_if(stage.fileSystem.calls.begin(), stage.fileSystem.calls.end(),
+                            [](const auto& call) {
+                                return call.operation == test::MemoryFileSystem::Operation::readFile;
+                            }),
+              1);
 }
 
 TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
-    test::writeFile(stage.path("picture.png"), test::tinyPng(2, 1));
-    const std::string image = system::utf8Path(stage.path("picture.png"));
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    const std::string image = "picture.png";
     EXPECT_EQ(fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}, image), image);
     EXPECT_TRUE(stage.dialog.titles.empty());
     EXPECT_EQ(test::countOf(savedXml(), "<w:drawing"), 1u);
@@ -171,11 +185,11 @@ TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
 TEST_F(Filler, GivesRepeatedNamesTheFirstFreeNumber) {
     fill(paragraph({"x"}), {"File"}, {"Jane"});
     fill(paragraph({"x"}), {"File"}, {"Jane"});
-    test::writeFile(stage.path(resultFolder) / "Jane - Offer (3).docx", "someone else's");
+    stage.fileSystem.addFile(savedPath("Jane - Offer (3).docx"), "someone else's");
     fill(paragraph({"x"}), {"File"}, {"Jane"});
     EXPECT_EQ(savedNames(), (std::vector<std::string>{"Jane - Offer (2).docx", "Jane - Offer (3).docx",
                                                       "Jane - Offer (4).docx", "Jane - Offer.docx"}));
-    EXPECT_EQ(test::readFile(stage.path(resultFolder) / "Jane - Offer (3).docx"), "someone else's");
+    EXPECT_EQ(stage.fileSystem.contentOf(savedPath("Jane - Offer (3).docx")), "someone else's");
 }
 
 TEST(DocumentName, TreatsANameDifferingOnlyInCaseAsTakenWhereTheFileSystemDoes) {
@@ -251,22 +265,31 @@ TEST_F(Filler, RefusesRowsItCannotWriteAndSavesNothingForThem) {
     }
 }
 
-// The save's temporary has a short name of its own, so every name the file
-// system takes can be saved; a longer one is refused naming the row, the
-// column, the name's length and the limit.
-TEST_F(Filler, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
+// On the real file system, whose limit it is: the save's temporary has a
+// short name of its own, so every name the file system takes can be saved; a
+// longer one is refused naming the row, the column, the name's length and
+// the limit.
+TEST(FillerOnDisk, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
+    test::Stage stage;
+    std::filesystem::create_directories(stage.path(resultFolder));
+    DocumentNames names;
+    const auto fill = [&](const std::string& firstValue) {
+        WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))), "Offer.docx");
+        generateWordDocument(stage.platform, document, {"File"}, RowRecord{0, 2, std::vector<CellValue>{CellValue(firstValue)}},
+                             resultFolder, "Offer.docx", "", names);
+    };
     const std::string extension = " - Offer.docx";
     const std::string longest(system::nameLengthLimit - extension.size(), 'a');
-    fill(paragraph({"x"}), {"File"}, {longest});
-    EXPECT_EQ(savedNames(), std::vector<std::string>{longest + extension});
+    fill(longest);
+    EXPECT_EQ(stage.list(resultFolder), std::vector<std::string>{longest + extension});
 
     const std::string tooLong(system::nameLengthLimit + 1 - extension.size(), 'b');
-    const std::string message = test::failureOf([&] { fill(paragraph({"x"}), {"File"}, {tooLong}); });
+    const std::string message = test::failureOf([&] { fill(tooLong); });
     const std::string unit = system::nameLengthUnit;
     for (const std::string& part : std::vector<std::string>{"row 2, column 'File'", "refused the document name 'bbb",
                                     "it is 256 " + unit + " long", "at most 255 " + unit})
         EXPECT_NE(message.find(part), std::string::npos) << message;
-    EXPECT_EQ(savedNames(), std::vector<std::string>{longest + extension});
+    EXPECT_EQ(stage.list(resultFolder), std::vector<std::string>{longest + extension});
 }
 
 TEST_F(Filler, AllowsAValueXmlCannotHoldWhereItsTagIsNotUsed) {
@@ -293,9 +316,15 @@ TEST_F(Filler, EndsTheRowWhenThePictureCannotBeHad) {
         EXPECT_NE(std::string(failure.what()).find("cancelled"), std::string::npos) << failure.what();
     }
 
-    test::writeFile(stage.path("notes.txt"), "not a picture");
-    stage.dialog.answers.push_back(stage.path("notes.txt"));
-    EXPECT_THROW(fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}), Failure);
+    stage.fileSystem.addFile("notes.txt", "not a picture");
+    stage.dialog.answers.push_back("notes.txt");
+    const std::string notPicture = test::failureOf([&] { fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}); });
+    EXPECT_NE(notPicture.find("'notes.txt'"), std::string::npos) << notPicture;
+
+    stage.dialog.answers.push_back("missing.png");
+    EXPECT_EQ(test::failureOf([&] { fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}); }),
+              "cannot open the picture 'missing.png' (No such file or directory); check that the file exists and is "
+              "readable");
     EXPECT_TRUE(savedNames().empty());
 }
 

@@ -3,13 +3,16 @@
 // Stand-ins for the platform facilities for the batch-run and filling tests,
 // with the package builder's .docx and .xlsx fixtures and pictures. A Stage
 // is one test's own temporary working directory with a scripted dialog, a
-// fixed clock and a recording browser launcher around the real file system.
+// fixed clock and a recording browser launcher around the real file system;
+// a MemoryStage puts the same around the in-memory file system, for tests of
+// the run's own logic.
 
 #include "platform/Platform.h"
 #include "platform/system/BrowserLauncher.h"
 #include "platform/system/Clock.h"
 #include "platform/system/FileDialog.h"
 #include "platform/system/FileSystem.h"
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDirectory.h"
@@ -78,6 +81,22 @@ struct Stage {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path(folder)))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The working directory is the in-memory file system's root.
+struct MemoryStage {
+    MemoryFileSystem fileSystem;
+    ScriptedFileDialog dialog;
+    FixedClock clock;
+    RecordingBrowserLauncher browser;
+    Platform platform{dialog, fileSystem, clock, browser};
+
+    // Sorted names of the entries of folder.
+    std::vector<std::string> list(const std::string& folder) const {
+        std::vector<std::string> names = fileSystem.listDirectory(pathFromUtf8(folder));
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -8,7 +8,7 @@
 #include "platform/system/Console.h"
 #include "platform/system/FileDialog.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Utf8Path.h"
+#include "platform/util/Utf8Path.h"
 
 #include <iostream>
 #include <string>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "dialog") {
         const auto chosen = makeSystemFileDialog(std::cin, std::cerr)->chooseFile("Choose your file");
-        std::cout << (chosen ? utf8Path(*chosen) : std::string("(cancelled)")) << '\n';
+        std::cout << (chosen ? paperloom::utf8Path(*chosen) : std::string("(cancelled)")) << '\n';
     } else if (command == "open" && argc > 2) {
         SystemBrowserLauncher().open(argv[2]);
     } else {

@@ -16,9 +16,6 @@
 #include "platform/ooxml/docx/RunWriter.h"
 #include "platform/ooxml/xml/XmlEncoding.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "platform/system/FileSystem.h"
-#include "platform/system/RegularFile.h"
-#include "platform/system/Utf8Path.h"
 
 #include <algorithm>
 #include <array>
@@ -44,13 +41,6 @@ constexpr std::string_view relationshipsContentType = "application/vnd.openxmlfo
 constexpr std::string_view imageRelationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view strictImageRelationshipType = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
 
-// One read of the whole file, refused unless it is a regular file: it is read
-// again for every row.
-std::string readWholeFile(const std::filesystem::path& path, std::string_view what, std::string_view expected) {
-    system::RegularFile file(path, std::string(what) + " " + inQuotes(system::utf8Path(path)), std::string(expected));
-    return file.readAll();
-}
-
 std::string directoryOf(std::string_view part) {
     std::size_t slash = part.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
@@ -67,7 +57,7 @@ struct RunTextSearch {
 // Everything worked out once per template file; shared by the documents
 // opened from the same bytes and never changed after it is built.
 struct ParsedTemplate {
-    std::filesystem::path path;
+    std::string name; // the file's path as given, UTF-8
     std::string who; // the file in messages: "'Offer.docx'"
     ZipPackage package;
     std::string mainPart;
@@ -88,7 +78,7 @@ struct ParsedTemplate {
     // filled one at a time.
     mutable std::unique_ptr<RunTextSearch> lastSearch;
 
-    ParsedTemplate(std::filesystem::path filePath, std::string bytes);
+    ParsedTemplate(std::string displayName, std::string bytes);
 };
 
 namespace {
@@ -129,9 +119,9 @@ void checkMainContentType(std::string_view type, const std::string& who, const s
 
 } // namespace
 
-ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes)
-    : path(std::move(filePath)), who(inQuotes(system::utf8Path(path))),
-      package(ZipPackage::fromBytes(std::move(bytes), system::utf8Path(path))), mainPart(wordMainPart(package, who)),
+ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
+    : name(std::move(displayName)), who(inQuotes(name)),
+      package(ZipPackage::fromBytes(std::move(bytes), name)), mainPart(wordMainPart(package, who)),
       contentTypes(readContentTypes(package, who)) {
     checkMainContentType(contentTypes.contentTypeOf(mainPart), who, mainPart);
     // Every row's document copies the entries nothing changed raw.
@@ -207,7 +197,7 @@ private:
 };
 
 struct PlacedMedia {
-    std::filesystem::path source;
+    std::string source; // the picture file's name
     std::string partName;
     std::string relationshipId;
     std::string bytes;
@@ -237,14 +227,13 @@ WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
-WordDocument WordDocument::open(const std::filesystem::path& path) {
-    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document", "a .docx document file")));
+WordDocument WordDocument::fromBytes(std::string bytes, std::string displayName) {
+    return WordDocument(std::make_shared<const ParsedTemplate>(std::move(displayName), std::move(bytes)));
 }
 
-WordDocument DocumentOpener::open(const std::filesystem::path& path) {
-    std::string bytes = readWholeFile(path, "the document", "a .docx document file");
-    if (!last_ || last_->path != path || last_->package.bytes() != bytes)
-        last_ = std::make_shared<const ParsedTemplate>(path, std::move(bytes));
+WordDocument DocumentOpener::open(std::string bytes, const std::string& displayName) {
+    if (!last_ || last_->name != displayName || last_->package.bytes() != bytes)
+        last_ = std::make_shared<const ParsedTemplate>(displayName, std::move(bytes));
     return WordDocument(last_);
 }
 
@@ -386,7 +375,7 @@ std::size_t WordDocument::appendRun(std::size_t paragraph) {
     return p.runCount + runs.size() - 1;
 }
 
-void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture) {
+void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture) {
     const ParsedTemplate& parsed = *parsed_;
     DocumentEdits& edits = *edits_;
     RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
@@ -396,12 +385,12 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const st
                       " cannot be read (" + section.page.problem + "), so the picture cannot be fitted to the page; "
                       "set the page size and margins again in Word and save the template");
 
-    auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture; });
+    auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture.name; });
     if (media == edits.media.end()) {
         PlacedMedia placed;
-        placed.source = picture;
-        placed.bytes = readWholeFile(picture, "the picture", "a picture file (PNG, JPEG, GIF, BMP or TIFF)");
-        placed.info = inspectPicture(placed.bytes, system::utf8Path(picture));
+        placed.source = picture.name;
+        placed.bytes = picture.bytes;
+        placed.info = inspectPicture(placed.bytes, picture.name);
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));
@@ -507,9 +496,7 @@ std::string relationshipsWithMedia(const ParsedTemplate& parsed, const std::vect
 
 } // namespace
 
-void WordDocument::save(const std::filesystem::path& path) const { save(path, system::SystemFileSystem()); }
-
-void WordDocument::save(const std::filesystem::path& path, const system::FileSystem& fileSystem) const {
+std::string WordDocument::packageBytes() const {
     const ParsedTemplate& parsed = *parsed_;
     const DocumentEdits& edits = *edits_;
     PackageWriter writer(parsed.package);
@@ -552,7 +539,7 @@ void WordDocument::save(const std::filesystem::path& path, const system::FileSys
                        compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
         }
     }
-    writer.writeTo(path, fileSystem);
+    return writer.toBytes();
 }
 
 } // namespace paperloom::ooxml

@@ -1,23 +1,21 @@
 #pragma once
 
-// The .docx word-processing document component: open a document, list the
-// body's paragraphs and their runs, read and write a run's text, append a
-// run, place an inline picture, save. Failures throw paperloom::Failure.
+// The .docx word-processing document component: open a document from its
+// bytes, list the body's paragraphs and their runs, read and write a run's
+// text, append a run, place an inline picture, hand out the new package's
+// bytes. It never reads or writes a file: the caller does, through its file
+// system. Failures throw paperloom::Failure.
 //
-// The main part is kept as the template's own bytes; saving splices in only
-// what changed, so everything the fill does not touch stays byte-identical.
+// The main part is kept as the template's own bytes; the new package splices
+// in only what changed, so everything the fill does not touch stays
+// byte-identical.
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace paperloom::system {
-class FileSystem;
-}
 
 namespace paperloom::ooxml {
 
@@ -38,10 +36,18 @@ struct RunPosition {
 };
 struct DocumentEdits;  // what one document changed
 
+// A picture file as the caller read it: its name (UTF-8, as messages give
+// it, and what tells one picture from another) and its bytes.
+struct PictureFile {
+    std::string name;
+    std::string bytes;
+};
+
 class WordDocument {
 public:
-    // Opens and indexes the document at path.
-    static WordDocument open(const std::filesystem::path& path);
+    // Opens and indexes the document held in bytes; displayName names it in
+    // messages (the file's path as given).
+    static WordDocument fromBytes(std::string bytes, std::string displayName);
 
     WordDocument(WordDocument&&) noexcept;
     WordDocument& operator=(WordDocument&&) noexcept;
@@ -84,20 +90,17 @@ public:
 
     // Appends a new, empty run at the end of paragraph; returns its index.
     std::size_t appendRun(std::size_t paragraph);
-    // Places the picture file at the end of run as an inline picture at its
+    // Places the picture at the end of run as an inline picture at its
     // natural size, scaled down, keeping its aspect ratio, where that is wider
     // or taller than the text area of the section holding the paragraph
-    // (SectionPage.h). The file is read once per document; placing the same path
-    // again shares its media part. Throws for a file that is not a PNG, JPEG,
-    // GIF, BMP or TIFF picture, or cannot be read, and for a section whose page
-    // size or margins cannot be read.
-    void placePicture(std::size_t paragraph, std::size_t run, const std::filesystem::path& picture);
+    // (SectionPage.h). Placing a picture of the same name again shares its
+    // media part (its bytes are taken to be the same). Throws for bytes that
+    // are not a PNG, JPEG, GIF, BMP or TIFF picture, and for a section whose
+    // page size or margins cannot be read.
+    void placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture);
 
-    // Saves as a new file at path through fileSystem, atomically; an existing
-    // file is never replaced (system::saveNewFile).
-    void save(const std::filesystem::path& path, const system::FileSystem& fileSystem) const;
-    // The same through the operating system's file system.
-    void save(const std::filesystem::path& path) const;
+    // The filled document's package: the zip bytes to save as a new file.
+    std::string packageBytes() const;
 
 private:
     friend class DocumentOpener;
@@ -106,11 +109,11 @@ private:
     std::unique_ptr<DocumentEdits> edits_;
 };
 
-// Opens documents and keeps the last one's index: when the file's bytes are
-// the same as the last open's, the index is reused instead of rebuilt.
+// Opens documents and keeps the last one's index: when the name and the
+// bytes are the same as the last open's, the index is reused instead of rebuilt.
 class DocumentOpener {
 public:
-    WordDocument open(const std::filesystem::path& path);
+    WordDocument open(std::string bytes, const std::string& displayName);
 
 private:
     std::shared_ptr<const ParsedTemplate> last_;

@@ -84,10 +84,6 @@ std::optional<std::size_t> relatedPart(const ZipPackage& package, const std::vec
 
 } // namespace
 
-Worksheet readFirstWorksheet(const std::filesystem::path& path) {
-    return readFirstWorksheet(ZipPackage::open(path));
-}
-
 Worksheet readFirstWorksheet(const ZipPackage& package) {
     const std::string who = describeLocation({.workbook = package.displayName()});
     auto describePart = [&](std::string_view part) { return who + ": " + std::string(part); };

@@ -8,7 +8,6 @@
 #include "platform/ooxml/xlsx/RowValues.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,8 @@ struct Worksheet {
     std::uint32_t firstColumn = 1;  // 1-based sheet column of the table's first column (A = 1)
 };
 
-Worksheet readFirstWorksheet(const std::filesystem::path& path);
-
 class ZipPackage;
+// The first worksheet of the workbook package, which the caller has read.
 Worksheet readFirstWorksheet(const ZipPackage& package);
 
 } // namespace paperloom::ooxml

@@ -4,7 +4,6 @@
 #include "platform/util/AsciiCase.h"
 #include "platform/ooxml/zip/LibzipHandles.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "platform/system/AtomicSave.h"
 
 #include <libdeflate.h>
 #include <zip.h>
@@ -258,10 +257,6 @@ std::string PackageWriter::toBytes() const {
     if (got < 0 || static_cast<std::uint64_t>(got) != stat.size)
         throw Failure(who + ": cannot read back the new package");
     return bytes;
-}
-
-void PackageWriter::writeTo(const std::filesystem::path& path, const system::FileSystem& fileSystem) const {
-    system::saveNewFile(fileSystem, path, toBytes());
 }
 
 } // namespace paperloom::ooxml

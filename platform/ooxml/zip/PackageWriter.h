@@ -3,20 +3,15 @@
 // Builds a new zip package from a source package: entries nothing changed are
 // copied as they are, compressed bytes included, in their original order;
 // replaced entries keep their place; added entries follow, in the order added.
-// Writing to a path is atomic and never replaces an existing file.
+// The writer hands out the new package's bytes; saving them is the caller's.
 //
-// Every failure throws paperloom::Failure naming the package or the path.
+// Every failure throws paperloom::Failure naming the package.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace paperloom::system {
-class FileSystem;
-}
 
 namespace paperloom::ooxml {
 
@@ -47,10 +42,6 @@ public:
 
     // The new package's zip bytes.
     std::string toBytes() const;
-    // Writes the new package to path through fileSystem, as
-    // system::saveNewFile does: complete or not at all, and never over an
-    // existing file (that fails saying path "already exists").
-    void writeTo(const std::filesystem::path& path, const system::FileSystem& fileSystem) const;
 
 private:
     struct Change;

@@ -2,10 +2,9 @@
 
 #include "platform/util/Failure.h"
 #include "platform/util/AsciiCase.h"
+#include "platform/util/ByteSize.h"
 #include "platform/ooxml/zip/LibzipHandles.h"
 #include "platform/ooxml/zip/ZipDirectory.h"
-#include "platform/system/RegularFile.h"
-#include "platform/system/Utf8Path.h"
 
 #include <zip.h>
 
@@ -20,11 +19,6 @@ namespace paperloom::ooxml {
 namespace {
 
 constexpr std::size_t firstReadBuffer = 16u << 20;
-
-std::string describeSize(std::uint64_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
 
 bool isOleCompoundFile(std::string_view bytes) {
     static constexpr unsigned char magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -83,16 +77,6 @@ ZipPackage::ZipPackage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
 ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
 ZipPackage::~ZipPackage() = default;
-
-ZipPackage ZipPackage::open(const std::filesystem::path& path, ZipLimits limits) {
-    const std::string name = system::utf8Path(path);
-    system::RegularFile file(path, inQuotes(name), "an Office Open XML file (.docx, .xlsx)");
-    // No package within the limits is larger on disk than inflated.
-    if (file.size() > limits.maxPackageSize)
-        throw Failure(inQuotes(name) + " is larger than " + describeSize(limits.maxPackageSize) +
-                      ", far beyond any real document; choose another file");
-    return fromBytes(file.readAll(), name, limits);
-}
 
 ZipPackage ZipPackage::fromBytes(std::string bytes, std::string displayName, ZipLimits limits) {
     const std::string who = inQuotes(displayName);
@@ -186,10 +170,10 @@ std::string ZipPackage::read(std::size_t index) const {
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
         if (used > entryLimit)
-            throw Failure(who + ": part " + part + " inflates to more than " + describeSize(entryLimit) +
+            throw Failure(who + ": part " + part + " inflates to more than " + describeByteSize(entryLimit) +
                           ", far beyond any real document; the file is damaged or hostile");
         if (p.inflatedSoFar + used > p.limits.maxPackageSize)
-            throw Failure(who + " inflates to more than " + describeSize(p.limits.maxPackageSize) +
+            throw Failure(who + " inflates to more than " + describeByteSize(p.limits.maxPackageSize) +
                           " (reading part " + part + "), far beyond any real document; the file is "
                           "damaged or hostile");
     }

@@ -6,7 +6,6 @@
 // Every failure throws paperloom::Failure naming the file.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,13 +21,12 @@ struct ZipLimits {
 
 class ZipPackage {
 public:
-    // Opens the package at path. A file that is not a zip, a truncated one,
-    // an OLE compound file (encrypted or binary Office file), a package with
-    // two entries whose names are equal ignoring ASCII case, and one with an
-    // entry whose Unicode path field names it otherwise than its header are
-    // refused.
-    static ZipPackage open(const std::filesystem::path& path, ZipLimits limits = {});
-    // The same checks on a package held in memory; displayName names it in messages.
+    // Opens the package held in bytes, read by the caller; displayName names
+    // it in messages (the file's path as given). Bytes that are not a zip, a
+    // truncated one, an OLE compound file (encrypted or binary Office file),
+    // a package with two entries whose names are equal ignoring ASCII case,
+    // and one with an entry whose Unicode path field names it otherwise than
+    // its header are refused.
     static ZipPackage fromBytes(std::string bytes, std::string displayName, ZipLimits limits = {});
 
     ZipPackage(ZipPackage&&) noexcept;

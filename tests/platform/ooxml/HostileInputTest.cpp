@@ -9,6 +9,7 @@
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/ooxml/xlsx/Workbook.h"
 #include "platform/ooxml/zip/ZipPackage.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RawZip.h"
 #include "tests/support/TempDirectory.h"
@@ -134,7 +135,7 @@ TEST_P(HostileDocumentTest, IsRefusedWithAMessageNamingTheFile) {
     const auto path = directory.path() / "hostile.docx";
     test::writeFile(path, GetParam().bytes());
     try {
-        ooxml::WordDocument document = ooxml::WordDocument::open(path);
+        ooxml::WordDocument document = test::openDocument(path);
         FAIL() << "opened with " << document.paragraphCount() << " paragraphs";
     } catch (const Failure& failure) {
         const std::string message = failure.what();
@@ -263,7 +264,7 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
         overwrite32(docx, centralRecordField(docx, "word/document.xml", 24), claimed);
         test::writeFile(directory.path() / "lying.docx", docx);
         try {
-            ooxml::WordDocument::open(directory.path() / "lying.docx");
+            test::openDocument(directory.path() / "lying.docx");
             ADD_FAILURE() << "a template whose zip directory lies was opened";
         } catch (const Failure& failure) {
             EXPECT_NE(std::string(failure.what()).find("lying.docx' is damaged: the zip directory's record of the entry "
@@ -276,7 +277,7 @@ TEST(HostilePackageLimits, ACentralDirectoryLyingAboutInflatedSizesStillGivesThe
         std::string xlsx = validXlsx();
         overwrite32(xlsx, centralRecordField(xlsx, "xl/worksheets/sheet1.xml", 24), claimed);
         test::writeFile(directory.path() / "lying.xlsx", xlsx);
-        const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(directory.path() / "lying.xlsx");
+        const ooxml::Worksheet sheet = test::readWorksheet(directory.path() / "lying.xlsx");
         ASSERT_EQ(sheet.rows.size(), 1u);
         EXPECT_EQ(sheet.rows[0].values[1], ooxml::CellValue(std::int64_t{42}));
     }
@@ -286,13 +287,13 @@ TEST(HostileDocument, HundredThousandNestedElementsAreReadWithoutRecursionLimits
     test::TempDirectory directory;
     const auto path = directory.path() / "deep.docx";
     test::writePackage(path, wordPackage(documentXml({deeplyNested(100000)})));
-    ooxml::WordDocument document = ooxml::WordDocument::open(path);
+    ooxml::WordDocument document = test::openDocument(path);
     ASSERT_EQ(document.paragraphCount(), 1u);
     ASSERT_EQ(document.runCount(0), 1u);
     EXPECT_EQ(document.runText(0, 0), "x");
     document.replaceInRun(0, 0, "x", "y");
-    document.save(directory.path() / "saved.docx");
-    EXPECT_EQ(ooxml::WordDocument::open(directory.path() / "saved.docx").runText(0, 0), "y");
+    test::saveDocument(document, directory.path() / "saved.docx");
+    EXPECT_EQ(test::openDocument(directory.path() / "saved.docx").runText(0, 0), "y");
 }
 
 // ---- the workbook -------------------------------------------------------
@@ -304,7 +305,7 @@ TEST_P(HostileWorkbookTest, IsRefusedWithAMessageNamingTheFile) {
     const auto path = directory.path() / "hostile.xlsx";
     test::writeFile(path, GetParam().bytes());
     try {
-        const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(path);
+        const ooxml::Worksheet sheet = test::readWorksheet(path);
         FAIL() << "read with " << sheet.header.size() << " columns and " << sheet.rows.size() << " rows";
     } catch (const Failure& failure) {
         const std::string message = failure.what();
@@ -437,14 +438,14 @@ TEST_P(HostileCellTest, GivesItsDefinedValueOrARefusalNamingTheCell) {
     const auto path = directory.path() / "hostile.xlsx";
     test::writeFile(path, headerAndCell(GetParam().cell));
     if (GetParam().value) {
-        const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(path);
+        const ooxml::Worksheet sheet = test::readWorksheet(path);
         ASSERT_EQ(sheet.rows.size(), 1u);
         ASSERT_EQ(sheet.rows[0].values.size(), 2u);
         EXPECT_EQ(sheet.rows[0].values[1], *GetParam().value);
         return;
     }
     try {
-        const ooxml::Worksheet sheet = ooxml::readFirstWorksheet(path);
+        const ooxml::Worksheet sheet = test::readWorksheet(path);
         FAIL() << "read " << sheet.rows.size() << " rows";
     } catch (const Failure& failure) {
         EXPECT_NE(std::string(failure.what()).find("hostile.xlsx"), std::string::npos) << failure.what();

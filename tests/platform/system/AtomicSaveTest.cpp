@@ -2,12 +2,15 @@
 // the no-replace rename, with hard links only, and with neither (exFAT, FAT),
 // where the final name is reserved and the temporary renamed over it. Every
 // way ends with the whole file at its name or nothing, never replaces a file
-// that was there, and leaves no temporary.
+// that was there, and leaves no temporary. Then once on the real disk.
 
 #include "platform/system/AtomicSave.h"
 
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/MissingEntryReason.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,8 @@ MemoryFileSystem fileSystemOf(const Kind& kind) {
     MemoryFileSystem fileSystem;
     fileSystem.hasNoReplaceRename = kind.noReplaceRename;
     fileSystem.hasHardLinks = kind.hardLinks;
+    fileSystem.addDirectory("Result/run");
+    fileSystem.addDirectory("out");
     return fileSystem;
 }
 
@@ -74,9 +79,38 @@ TEST(AtomicSave, NeverReplacesAFileAndLeavesNothingBehindOnFailure) {
 
     // The rename over the reservation fails: the reservation goes too.
     MemoryFileSystem fileSystem = fileSystemOf(kinds[2]);
-    fileSystem.renameReplacingRefusal = "cannot rename: the device is gone";
+    fileSystem.failAt(MemoryFileSystem::Operation::renameReplacing, "", "cannot rename: the device is gone");
     EXPECT_EQ(failureOf([&] { saveNewFile(fileSystem, "out/Bob.docx", "new"); }), "cannot rename: the device is gone");
     EXPECT_TRUE(fileSystem.paths().empty());
+}
+
+std::vector<std::string> directoryListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(AtomicSave, SavesOnTheRealDiskNeverOverAnExistingFile) {
+    test::TempDirectory directory;
+    const SystemFileSystem fileSystem;
+    const auto target = directory.path() / "Offer - Smith.docx";
+    saveNewFile(fileSystem, target, "the whole document");
+    EXPECT_EQ(test::readFile(target), "the whole document");
+    EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"Offer - Smith.docx"});
+
+    // A taken name: the existing file stays as it was and no temporary is left.
+    const auto taken = directory.path() / "Taken.docx";
+    test::writeFile(taken, "someone's work");
+    std::string message = failureOf([&] { saveNewFile(fileSystem, taken, "new"); });
+    EXPECT_NE(message.find("Taken.docx': a file of that name already exists"), std::string::npos) << message;
+    EXPECT_EQ(test::readFile(taken), "someone's work");
+    EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
+
+    // A folder that is not there: the message names the path and the system's reason.
+    message = failureOf([&] { saveNewFile(fileSystem, directory.path() / "missing" / "Offer.docx", "new"); });
+    EXPECT_NE(message.find(test::missingFolderReason()), std::string::npos) << message;
+    EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
 }
 
 } // namespace

@@ -6,12 +6,17 @@
 #include "platform/util/Failure.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/MissingEntryReason.h"
+#include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace paperloom::system {
 namespace {
@@ -76,6 +81,75 @@ TEST(SystemFileSystemTest, RenamesAndNamesBothFilesWhenItCannot) {
     const std::string message = failureOf([&] { fileSystem.rename(from, to); });
     EXPECT_THAT(message, HasSubstr("cannot rename '" + from.string() + "' to '" + to.string() +
                                    "': " + test::missingFileReason()));
+}
+
+std::vector<std::string> directoryListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SystemFileSystemTest, CreatesRenamesAndLinksOntoAFreeNameOnly) {
+    TempDirectory directory;
+    const SystemFileSystem fileSystem;
+    const auto from = directory.path() / "a";
+    const auto to = directory.path() / "b";
+    ASSERT_TRUE(fileSystem.writeNewFile(from, "first"));
+    EXPECT_FALSE(fileSystem.writeNewFile(from, "second"));
+    EXPECT_EQ(test::readFile(from), "first");
+
+    EXPECT_EQ(fileSystem.renameNoReplace(from, to), NoReplaceOutcome::done);
+    EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"b"});
+
+    ASSERT_TRUE(fileSystem.writeNewFile(from, "third"));
+    EXPECT_EQ(fileSystem.renameNoReplace(from, to), NoReplaceOutcome::taken);
+    EXPECT_EQ(fileSystem.linkNoReplace(from, to), NoReplaceOutcome::taken);
+    EXPECT_EQ(test::readFile(to), "first");
+    EXPECT_EQ(test::readFile(from), "third");
+
+    const auto linked = directory.path() / "c";
+    EXPECT_EQ(fileSystem.linkNoReplace(from, linked), NoReplaceOutcome::done);
+    EXPECT_EQ(test::readFile(linked), "third");
+}
+
+// A whole file is read only from a regular file, and only up to the size
+// asked for; every refusal names the file as described and what was expected.
+TEST(SystemFileSystemTest, ReadsRegularFilesWholeAndRefusesTheRest) {
+    TempDirectory folder;
+    const SystemFileSystem fileSystem;
+    const auto file = folder.path() / "logo.png";
+    const std::string bytes(70000, '\x89');
+    test::writeFile(file, bytes);
+    EXPECT_EQ(fileSystem.readFile(file, "the picture 'logo.png'", "a picture file", anySize), bytes);
+    EXPECT_EQ(fileSystem.readFile(file, "the picture 'logo.png'", "a picture file", bytes.size()), bytes);
+    EXPECT_EQ(failureOf([&] { fileSystem.readFile(file, "'logo.png'", "a picture file", 1u << 15); }),
+              "'logo.png' is larger than 32768 bytes, far beyond any real document; choose another file");
+
+    std::filesystem::create_directory(folder.path() / "folder.png");
+    EXPECT_EQ(failureOf([&] { fileSystem.readFile(folder.path() / "folder.png", "the picture 'folder.png'",
+                                                  "a picture file", anySize); }),
+              "the picture 'folder.png' is a folder; expected a picture file");
+    EXPECT_THAT(failureOf([&] { fileSystem.readFile(folder.path() / "missing.png", "the picture 'missing.png'",
+                                                    "a picture file", anySize); }),
+                HasSubstr("cannot open the picture 'missing.png' (" + test::missingFileReason()));
+#ifndef _WIN32
+    // A named pipe would block the read for ever.
+    const auto pipe = folder.path() / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(failureOf([&] { fileSystem.readFile(pipe, "the picture 'pipe.png'", "a picture file", anySize); }),
+              "the picture 'pipe.png' is a named pipe (FIFO); expected a picture file");
+#endif
+}
+
+TEST(SystemFileSystemTest, TellsTheSameFileUnderAnotherSpelling) {
+    TempDirectory folder;
+    const SystemFileSystem fileSystem;
+    std::filesystem::create_directory(folder.path() / "Result");
+    touch(folder.path() / "Info.xlsx");
+    EXPECT_TRUE(fileSystem.sameFile(folder.path() / "Result" / ".." / "Info.xlsx", folder.path() / "Info.xlsx"));
+    EXPECT_FALSE(fileSystem.sameFile(folder.path() / "Result", folder.path() / "Info.xlsx"));
+    EXPECT_FALSE(fileSystem.sameFile(folder.path() / "missing.xlsx", folder.path() / "missing.xlsx"));
 }
 
 } // namespace

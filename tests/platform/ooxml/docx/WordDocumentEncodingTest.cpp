@@ -6,6 +6,7 @@
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/ooxml/zip/ZipPackage.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
@@ -137,12 +138,12 @@ TEST_F(WordDocumentEncodingTest, MainPartInAnotherEncodingIsFilledAsUtf8) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<test::Part> parts = docxParts(c.bytes);
-        WordDocument document = WordDocument::open(writeTemplate(parts));
+        WordDocument document = test::openDocument(writeTemplate(parts));
         ASSERT_EQ(document.runText(0, 0), c.text);
         document.replaceInRun(0, 0, "Name", "Zo\xC3\xAB");
         const std::filesystem::path out = directory.path() / "out.docx";
         std::filesystem::remove(out);
-        document.save(out);
+        test::saveDocument(document, out);
         const std::string filled = mainPart(c.filledDeclaration, c.text.substr(0, c.text.size() - 4) + "Zo\xC3\xAB");
         EXPECT_EQ(test::readEntry(out, "word/document.xml"), filled);
 
@@ -157,10 +158,10 @@ TEST_F(WordDocumentEncodingTest, MainPartInAnotherEncodingIsFilledAsUtf8) {
     // The same template in UTF-8 takes the quicker way, which a plain
     // replacement does not match: the check above tells the two apart.
     const std::vector<test::Part> parts = docxParts(mainPart(utf8, cafe));
-    WordDocument document = WordDocument::open(writeTemplate(parts));
+    WordDocument document = test::openDocument(writeTemplate(parts));
     document.replaceInRun(0, 0, "Name", "Zo\xC3\xAB");
     const std::filesystem::path out = directory.path() / "utf8.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     const std::string filled = mainPart(utf8, "Caf\xC3\xA9 Zo\xC3\xAB");
     EXPECT_EQ(test::readEntry(out, "word/document.xml"), filled);
     const ZipPackage source = ZipPackage::fromBytes(test::zipParts(parts), "template.docx");
@@ -182,12 +183,11 @@ TEST_F(WordDocumentEncodingTest, RelationshipsAndContentTypesInUtf16GetTheirNewE
         docxParts(test::documentXml("<w:p/>"), utf16(declaring(test::contentTypesXml(), "UTF-16"), true),
                   {{"word/_rels/document.xml.rels", utf16(declaring(relationships, "UTF-16"), false)},
                    {"word/header1.xml", utf16(header, false)}});
-    const std::filesystem::path gif = directory.path() / "dot.gif";
-    test::writeFile(gif, test::tinyGif());
-    WordDocument document = WordDocument::open(writeTemplate(parts));
+    const PictureFile gif{"dot.gif", test::tinyGif()};
+    WordDocument document = test::openDocument(writeTemplate(parts));
     document.placePicture(0, document.appendRun(0), gif);
     const std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
 
     std::string expectedRelationships = relationships;
     expectedRelationships.insert(expectedRelationships.find("</Relationships>"),
@@ -230,7 +230,7 @@ TEST_F(WordDocumentEncodingTest, RefusesAnEncodingItCannotRead) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path path = writeTemplate(c.parts, std::string(c.name) + ".docx");
         try {
-            WordDocument::open(path);
+            test::openDocument(path);
             ADD_FAILURE() << "opened";
         } catch (const Failure& failure) {
             EXPECT_THAT(failure.what(), HasSubstr(std::string(c.name) + ".docx' is not a readable .docx document"));

@@ -4,6 +4,7 @@
 
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
@@ -47,11 +48,7 @@ std::vector<std::string> allMatches(const std::string& text, const std::string& 
 
 class WordDocumentPictureTest : public ::testing::Test {
 protected:
-    std::filesystem::path file(const std::string& name, const std::string& bytes) {
-        std::filesystem::path path = directory.path() / name;
-        test::writeFile(path, bytes);
-        return path;
-    }
+    static PictureFile file(const std::string& name, const std::string& bytes) { return {name, bytes}; }
     std::filesystem::path writeTemplate(const std::vector<test::Part>& parts) {
         std::filesystem::path path = directory.path() / "template.docx";
         test::writePackage(path, parts);
@@ -67,15 +64,15 @@ TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFil
                   test::contentTypesXml(test::documentType, "<Default Extension=\"PNG\" ContentType=\"image/png\"/>"),
                   {{"word/_rels/document.xml.rels", documentRelsXml}, {"word/header1.xml", headerXml},
                    {"word/media/image1.png", "taken"}}));
-    std::filesystem::path png = file("sign.png", test::tinyPng(4, 2));
-    std::filesystem::path gif = file("dot.gif", test::tinyGif());
+    const PictureFile png = file("sign.png", test::tinyPng(4, 2));
+    const PictureFile gif = file("dot.gif", test::tinyGif());
 
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     document.placePicture(0, document.appendRun(0), png);
     document.placePicture(0, document.appendRun(0), png);
     document.placePicture(1, document.appendRun(1), gif);
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
 
     const std::string main = test::readEntry(out, "word/document.xml");
     EXPECT_THAT(allMatches(main, "<wp:docPr id=\"(\\d+)\""), ElementsAre("42", "43", "44"));
@@ -88,7 +85,7 @@ TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFil
                                                    "word/_rels/document.xml.rels", "word/header1.xml",
                                                    "word/media/image1.png", "word/media/image2.png",
                                                    "word/media/image3.gif"));
-    EXPECT_EQ(test::readEntry(out, "word/media/image2.png"), test::readFile(png));
+    EXPECT_EQ(test::readEntry(out, "word/media/image2.png"), png.bytes);
     EXPECT_EQ(test::readEntry(out, "word/media/image1.png"), "taken");
 
     std::string expectedRels = documentRelsXml;
@@ -104,10 +101,10 @@ TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFil
 
 TEST_F(WordDocumentPictureTest, DrawingMarkupIsWordsInlinePicture) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>")));
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     document.placePicture(0, 0, file("a.png", test::tinyPng(1, 3)));
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     EXPECT_EQ(test::readEntry(out, "word/document.xml"),
               documentXml(
                   "<w:p><w:r><w:t>x</w:t><w:drawing "
@@ -136,12 +133,12 @@ TEST_F(WordDocumentPictureTest, DrawingIdsFillTheGapsOnceTheLargestIsTaken) {
     const std::string drawings = "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\"><wp:docPr id=\"4294967295\" name=\"a\"/>"
                                  "</wp:inline></w:drawing></w:r><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\">"
                                  "<wp:docPr name=\"b\" id=\"1\"/></wp:inline></w:drawing></w:r></w:p>";
-    WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(drawings))));
-    std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    WordDocument document = test::openDocument(writeTemplate(docxParts(documentXml(drawings))));
+    const PictureFile png = file("a.png", test::tinyPng(1, 1));
     document.placePicture(0, document.appendRun(0), png);
     document.placePicture(0, document.appendRun(0), png);
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     EXPECT_THAT(allMatches(test::readEntry(out, "word/document.xml"), "<wp:docPr id=\"(\\d+)\" name=\"Picture"),
                 ElementsAre("2", "3"));
 }
@@ -186,15 +183,15 @@ TEST_F(WordDocumentPictureTest, NewDrawingIdsAvoidIdsInEveryXmlPartWrittenAnyWay
                    {{"word/header1.hdr", header("UTF-8", "5")}})},
         {"a header in UTF-16", docxParts(body, test::contentTypesXml(), {{"word/header1.xml", littleEndianUtf16(header("UTF-16", "5"))}})},
     };
-    const std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    const PictureFile png = file("a.png", test::tinyPng(1, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WordDocument document = WordDocument::open(writeTemplate(c.parts));
+        WordDocument document = test::openDocument(writeTemplate(c.parts));
         const std::size_t last = document.paragraphCount() - 1;
         document.placePicture(last, document.appendRun(last), png);
         std::filesystem::path out = directory.path() / "out.docx";
         std::filesystem::remove(out);
-        document.save(out);
+        test::saveDocument(document, out);
         const std::string main = test::readEntry(out, c.parts[2].name);
         EXPECT_THAT(allMatches(main, "<wp:docPr id=\"(\\d+)\" name=\"Picture"), ElementsAre("6"));
     }
@@ -225,24 +222,24 @@ TEST_F(WordDocumentPictureTest, NewRelationshipsPartHasAContentType) {
                                       relsType + "\"/>")},
         {".rels covered by a Default", test::contentTypesXml(), withAdded(test::contentTypesXml(), pngDefault)},
     };
-    const std::filesystem::path png = file("a.png", test::tinyPng(1, 1));
+    const PictureFile png = file("a.png", test::tinyPng(1, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml("<w:p/>"), c.contentTypes)));
+        WordDocument document = test::openDocument(writeTemplate(docxParts(documentXml("<w:p/>"), c.contentTypes)));
         document.placePicture(0, document.appendRun(0), png);
         std::filesystem::path out = directory.path() / "out.docx";
         std::filesystem::remove(out);
-        document.save(out);
+        test::saveDocument(document, out);
         EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), c.expected);
     }
 }
 
 TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     document.placePicture(0, document.appendRun(0), file("a.png", test::tinyPng(1, 1)));
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     const std::string main = test::readEntry(out, "word/document.xml");
     EXPECT_THAT(main, HasSubstr("xmlns:wp=\"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing\""));
     EXPECT_THAT(main, HasSubstr("xmlns:a=\"http://purl.oclc.org/ooxml/drawingml/main\""));
@@ -272,11 +269,11 @@ protected:
     // Places picture once in every body paragraph of body and returns the
     // drawings' extents in paragraph order.
     std::vector<std::string> placedExtents(const std::string& body, const std::string& picture) {
-        WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(body))));
-        std::filesystem::path path = file("picture.png", picture);
-        for (std::size_t p = 0; p < document.paragraphCount(); ++p) document.placePicture(p, document.appendRun(p), path);
+        WordDocument document = test::openDocument(writeTemplate(docxParts(documentXml(body))));
+        const PictureFile placed = file("picture.png", picture);
+        for (std::size_t p = 0; p < document.paragraphCount(); ++p) document.placePicture(p, document.appendRun(p), placed);
         std::filesystem::path out = directory.path() / ("out" + std::to_string(++saved) + ".docx");
-        document.save(out);
+        test::saveDocument(document, out);
         return allMatches(test::readEntry(out, "word/document.xml"), "<wp:extent (cx=\"\\d+\" cy=\"\\d+\")");
     }
     int saved = 0;
@@ -339,7 +336,7 @@ TEST_F(PictureFitTest, EachParagraphTakesThePageOfItsOwnSection) {
 TEST_F(PictureFitTest, RefusesASectionWhosePageCannotBeRead) {
     const std::string body = "<w:p/>" + sectionXml(letter, "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
                                                            "w:left=\"wide\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>");
-    WordDocument document = WordDocument::open(writeTemplate(docxParts(documentXml(body))));
+    WordDocument document = test::openDocument(writeTemplate(docxParts(documentXml(body))));
     try {
         document.placePicture(0, document.appendRun(0), file("a.png", test::tinyPng(1, 1)));
         ADD_FAILURE() << "placed in a section whose margins cannot be read";
@@ -352,19 +349,13 @@ TEST_F(PictureFitTest, RefusesASectionWhosePageCannotBeRead) {
 
 TEST_F(WordDocumentPictureTest, RefusesAFileThatIsNoPicture) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>")));
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     std::size_t run = document.appendRun(0);
     try {
         document.placePicture(0, run, file("notes.png", "plain text, whatever the name says"));
         ADD_FAILURE() << "a text file was placed as a picture";
     } catch (const Failure& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("notes.png"));
-    }
-    try {
-        document.placePicture(0, run, directory.path() / "missing.png");
-        ADD_FAILURE() << "a missing file was placed as a picture";
-    } catch (const Failure& failure) {
-        EXPECT_THAT(failure.what(), HasSubstr("missing.png"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
@@ -34,7 +35,7 @@ protected:
     // Saves document and returns its main part, read back with libzip.
     std::string savedMainPart(const WordDocument& document) {
         std::filesystem::path path = directory.path() / ("out" + std::to_string(++saved) + ".docx");
-        document.save(path);
+        test::saveDocument(document, path);
         return test::readEntry(path, "word/document.xml");
     }
 
@@ -65,7 +66,7 @@ const std::string richTemplate =
     "</w:document>";
 
 TEST_F(WordDocumentTest, SeesOnlyBodyParagraphsAndTheirDirectRuns) {
-    WordDocument document = WordDocument::open(writeTemplate(richTemplate));
+    WordDocument document = test::openDocument(writeTemplate(richTemplate));
     ASSERT_EQ(document.paragraphCount(), 2u); // the table's paragraph is not the body's
     ASSERT_EQ(document.runCount(0), 3u);      // nor is the hyperlink's run the paragraph's
     EXPECT_EQ(document.runText(0, 0), " ");
@@ -79,16 +80,16 @@ TEST_F(WordDocumentTest, SeesOnlyBodyParagraphsAndTheirDirectRuns) {
 TEST_F(WordDocumentTest, UnchangedDocumentIsSavedByteForByte) {
     std::filesystem::path path = writeTemplate(docxParts(richTemplate, test::contentTypesXml(),
                                                          {{"word/styles.xml", "<w:styles xmlns:w='x'/>"}}));
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     EXPECT_EQ(document.replaceInRun(0, 1, "Absent", "x"), 0u);
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     EXPECT_EQ(test::entryNames(out), test::entryNames(path));
     for (const std::string& name : test::entryNames(path)) EXPECT_EQ(test::readEntry(out, name), test::readEntry(path, name)) << name;
 }
 
 TEST_F(WordDocumentTest, OnlyTheRewrittenRunChanges) {
-    WordDocument document = WordDocument::open(writeTemplate(richTemplate));
+    WordDocument document = test::openDocument(writeTemplate(richTemplate));
     EXPECT_EQ(document.replaceInRun(0, 1, "Name", "Jane"), 1u);
     EXPECT_EQ(document.replaceInRun(0, 1, "Id", "A&lt;7>"), 1u);
     EXPECT_EQ(document.runText(0, 1), "Dear Jane, your A&lt;7>");
@@ -111,7 +112,7 @@ TEST_F(WordDocumentTest, RewrittenRunKeepsWhatNoReplacementTouched) {
                             "<w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"
                             "<w:fldChar w:fldCharType=\"end\"/><w:tab/><w:t xml:space='preserve'> kept </w:t>"
                             "<w:drawing><wp:inline xmlns:wp=\"urn:wp\"/></w:drawing><w:t>Bye Name</w:t></w:r>";
-    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p>" + run + "</w:p>")));
+    WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p>" + run + "</w:p>")));
     EXPECT_EQ(document.runText(0, 0), "Hello Name\n" + object + object + object + "\t kept " + object + "Bye Name");
     EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), 2u);
     EXPECT_EQ(savedMainPart(document),
@@ -126,7 +127,7 @@ TEST_F(WordDocumentTest, ReplacementAcrossElementsKeepsTheElementsBetween) {
     // "o<tab>W" spans a w:t, a w:tab and another w:t, and "s<br>e" a w:t, a
     // w:br and a w:t: the tab and break elements are replaced. The field
     // character stands for no text, so nothing matches across it.
-    WordDocument document = WordDocument::open(writeTemplate(
+    WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><w:r><w:t>Two</w:t><w:tab/><w:t>Words</w:t><w:fldChar w:fldCharType=\"separate\"/>"
                     "<w:t>Ends</w:t><w:br/><w:t>end</w:t></w:r></w:p>")));
     EXPECT_EQ(document.replaceInRun(0, 0, "o\tW", "-"), 1u);
@@ -164,7 +165,7 @@ TEST_F(WordDocumentTest, NoTagMatchesAcrossAChildThatIsNoText) {
         {"<w:rPr><w:b/></w:rPr>", true},
     };
     for (const Case& c : cases) {
-        WordDocument document = WordDocument::open(
+        WordDocument document = test::openDocument(
             writeTemplate(documentXml("<w:p><w:r><w:t>Na</w:t>" + c.child + "<w:t>me, Name</w:t></w:r></w:p>")));
         EXPECT_EQ(document.runText(0, 0), c.showsNothing ? "Name, Name" : "Na" + object + "me, Name") << c.child;
         EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), c.showsNothing ? 2u : 1u) << c.child;
@@ -180,20 +181,20 @@ TEST_F(WordDocumentTest, NoTagMatchesAcrossAChildThatIsNoText) {
 // the w:t for a replacement keeps them in it, while those of the value become
 // w:br and w:tab. The text reads back the same from the saved document.
 TEST_F(WordDocumentTest, LineFeedsAndTabsInsideATextStayInIt) {
-    WordDocument document = WordDocument::open(
+    WordDocument document = test::openDocument(
         writeTemplate(documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Dear\nName,\tsee&#13;you</w:t></w:r></w:p>")));
     EXPECT_EQ(document.runText(0, 0), "Dear\nName,\tsee\ryou");
     EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo\tDoe\nJr"), 1u);
     std::filesystem::path out = directory.path() / "out.docx";
-    document.save(out);
+    test::saveDocument(document, out);
     EXPECT_EQ(test::readEntry(out, "word/document.xml"),
               documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Dear\nJo</w:t><w:tab/><w:t xml:space=\"preserve\">Doe</w:t>"
                           "<w:br/><w:t xml:space=\"preserve\">Jr,\tsee&#13;you</w:t></w:r></w:p>"));
-    EXPECT_EQ(WordDocument::open(out).runText(0, 0), document.runText(0, 0));
+    EXPECT_EQ(test::openDocument(out).runText(0, 0), document.runText(0, 0));
 }
 
 TEST_F(WordDocumentTest, ReplaceFindsOccurrencesLeftToRightWithoutOverlap) {
-    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>aaa Name2 b</w:t></w:r></w:p>")));
+    WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:t>aaa Name2 b</w:t></w:r></w:p>")));
     EXPECT_EQ(document.replaceInRun(0, 0, "aa", "x"), 1u);
     EXPECT_EQ(document.runText(0, 0), "xa Name2 b");
     EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Name Name"), 1u); // its own replacement is not searched again
@@ -217,7 +218,7 @@ TEST_F(WordDocumentTest, ReplacingSeveralOccurrencesKeepsTheElementsBetweenThem)
         {"C", "AC\tCAC", "<w:t xml:space=\"preserve\">AC</w:t><w:tab/><w:t xml:space=\"preserve\">CAC</w:t>"},
     };
     for (const Case& c : cases) {
-        WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>AB</w:t><w:tab/><w:t>BAB</w:t></w:r></w:p>")));
+        WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:t>AB</w:t><w:tab/><w:t>BAB</w:t></w:r></w:p>")));
         EXPECT_EQ(document.replaceInRun(0, 0, "B", c.replacement), 3u) << c.replacement;
         EXPECT_EQ(document.runText(0, 0), c.text) << c.replacement;
         EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r>" + c.markup + "</w:r></w:p>")) << c.replacement;
@@ -242,7 +243,7 @@ TEST_F(WordDocumentTest, WrittenTextBecomesTextTabsAndBreaks) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>old</w:t></w:r></w:p>")));
+        WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>old</w:t></w:r></w:p>")));
         document.setRunText(0, 0, c.text);
         EXPECT_EQ(document.runText(0, 0), c.readBack);
         EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r><w:rPr><w:b/></w:rPr>" + c.markup + "</w:r></w:p>")) << c.text;
@@ -250,7 +251,7 @@ TEST_F(WordDocumentTest, WrittenTextBecomesTextTabsAndBreaks) {
 }
 
 TEST_F(WordDocumentTest, SetRunTextKeepsTheCommonStartAndEndElements) {
-    WordDocument document = WordDocument::open(writeTemplate(
+    WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><w:r><w:t>Hi</w:t><w:br w:type=\"page\"/><w:t>old</w:t><w:tab/><w:t>end</w:t></w:r></w:p>")));
     document.setRunText(0, 0, "Hi\nnew\tend");
     EXPECT_EQ(savedMainPart(document),
@@ -261,7 +262,7 @@ TEST_F(WordDocumentTest, SetRunTextKeepsTheCommonStartAndEndElements) {
 // Text cannot stand for a child that is no text, so writing a run's text never
 // removes one: those in the replaced stretch follow the new text.
 TEST_F(WordDocumentTest, SetRunTextKeepsTheChildrenThatAreNoText) {
-    WordDocument document = WordDocument::open(writeTemplate(documentXml(
+    WordDocument document = test::openDocument(writeTemplate(documentXml(
         "<w:p><w:r><w:t xml:space=\"preserve\">Hi </w:t><w:sym w:char=\"F04A\"/><w:t>old</w:t><w:noBreakHyphen/>"
         "<w:t>end</w:t></w:r></w:p>")));
     document.setRunText(0, 0, "Hi new end");
@@ -272,7 +273,7 @@ TEST_F(WordDocumentTest, SetRunTextKeepsTheChildrenThatAreNoText) {
 }
 
 TEST_F(WordDocumentTest, TextIntoRunsWithoutTextOrWrittenAsEmptyElements) {
-    WordDocument document = WordDocument::open(writeTemplate(
+    WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><w:r/><w:r><w:rPr><w:b/></w:rPr></w:r></w:p><w:p/>")));
     document.setRunText(0, 0, "one");
     document.setRunText(0, 1, "two");
@@ -290,7 +291,7 @@ TEST_F(WordDocumentTest, TextIntoRunsWithoutTextOrWrittenAsEmptyElements) {
 
 TEST_F(WordDocumentTest, ByteOrderMarkDoesNotShiftTheEdits) {
     const std::string bom = "\xEF\xBB\xBF";
-    WordDocument document = WordDocument::open(writeTemplate(bom + documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
+    WordDocument document = test::openDocument(writeTemplate(bom + documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
     document.setRunText(0, 0, "Jo");
     EXPECT_EQ(savedMainPart(document), bom + documentXml("<w:p><w:r><w:t xml:space=\"preserve\">Jo</w:t></w:r></w:p>"));
 }
@@ -298,7 +299,7 @@ TEST_F(WordDocumentTest, ByteOrderMarkDoesNotShiftTheEdits) {
 TEST_F(WordDocumentTest, NewElementsTakeTheRunsOwnPrefix) {
     const std::string xml = "<?xml version=\"1.0\"?><doc:document xmlns:doc=\"" + test::wordNs +
                             "\"><doc:body><doc:p><doc:r><doc:t>x</doc:t></doc:r></doc:p></doc:body></doc:document>";
-    WordDocument document = WordDocument::open(writeTemplate(xml));
+    WordDocument document = test::openDocument(writeTemplate(xml));
     document.setRunText(0, 0, "a\tb");
     EXPECT_EQ(savedMainPart(document),
               "<?xml version=\"1.0\"?><doc:document xmlns:doc=\"" + test::wordNs +
@@ -307,7 +308,7 @@ TEST_F(WordDocumentTest, NewElementsTakeTheRunsOwnPrefix) {
 }
 
 TEST_F(WordDocumentTest, RefusesCharactersXmlCannotHold) {
-    WordDocument document = WordDocument::open(writeTemplate(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
+    WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
     const std::vector<std::pair<std::string, std::string>> cases = {
         {std::string("a\x01", 2), "U+0001"},
         {std::string("\0", 1), "U+0000"},
@@ -330,7 +331,7 @@ TEST_F(WordDocumentTest, RefusesCharactersXmlCannotHold) {
 }
 
 TEST_F(WordDocumentTest, ReadsAStrictDocument) {
-    WordDocument document = WordDocument::open(writeTemplate(
+    WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><w:r><w:t>Strict Name</w:t></w:r></w:p>", test::strictWordNs)));
     ASSERT_EQ(document.paragraphCount(), 1u);
     EXPECT_EQ(document.replaceInRun(0, 0, "Name", "Jo"), 1u);
@@ -340,7 +341,7 @@ TEST_F(WordDocumentTest, ReadsAStrictDocument) {
 
 TEST_F(WordDocumentTest, ElementsOfOtherNamespacesAreNotParagraphsOrRuns) {
     // A w: prefix bound to another namespace inside the body is not WordprocessingML.
-    WordDocument document = WordDocument::open(writeTemplate(
+    WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><x:r xmlns:x=\"" + test::wordNs + "\"><x:t>yes</x:t></x:r>"
                     "<w:r xmlns:w=\"urn:other\"><w:t>no</w:t></w:r></w:p>")));
     ASSERT_EQ(document.runCount(0), 1u);
@@ -351,10 +352,10 @@ TEST_F(WordDocumentTest, TemplateKeepsItsContentType) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>"),
                                                          test::contentTypesXml(test::templateType)),
                                                "letter.dotx");
-    WordDocument document = WordDocument::open(path);
+    WordDocument document = test::openDocument(path);
     document.setRunText(0, 0, "Jo");
     std::filesystem::path out = directory.path() / "Jo - letter.dotx";
-    document.save(out);
+    test::saveDocument(document, out);
     EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), test::contentTypesXml(test::templateType));
 }
 
@@ -388,7 +389,7 @@ TEST_F(WordDocumentTest, RefusesWhatIsNotADocument) {
     for (const Case& c : cases) {
         std::filesystem::path path = writeTemplate(c.parts, c.name + ".docx");
         try {
-            WordDocument::open(path);
+            test::openDocument(path);
             ADD_FAILURE() << c.name << " was opened";
         } catch (const Failure& failure) {
             for (const std::string& part : c.message) EXPECT_THAT(failure.what(), HasSubstr(part)) << c.name;
@@ -396,21 +397,21 @@ TEST_F(WordDocumentTest, RefusesWhatIsNotADocument) {
         }
     }
     test::writeFile(directory.path() / "plain.docx", "just text, not a zip");
-    EXPECT_THROW(WordDocument::open(directory.path() / "plain.docx"), Failure);
+    EXPECT_THROW(test::openDocument(directory.path() / "plain.docx"), Failure);
 }
 
 TEST_F(WordDocumentTest, OpenerReusesTheIndexOnlyForTheSameBytes) {
     std::filesystem::path path = writeTemplate(documentXml("<w:p><w:r><w:t>Name one</w:t></w:r></w:p>"));
     DocumentOpener opener;
-    WordDocument first = opener.open(path);
+    WordDocument first = opener.open(test::readFile(path), "template.docx");
     first.setRunText(0, 0, "changed");
-    WordDocument second = opener.open(path);
+    WordDocument second = opener.open(test::readFile(path), "template.docx");
     EXPECT_EQ(second.runText(0, 0), "Name one"); // documents share the template, never the edits
     EXPECT_EQ(savedMainPart(second), documentXml("<w:p><w:r><w:t>Name one</w:t></w:r></w:p>"));
 
     std::filesystem::remove(path);
     test::writePackage(path, docxParts(documentXml("<w:p><w:r><w:t>Name two</w:t></w:r></w:p>")));
-    EXPECT_EQ(opener.open(path).runText(0, 0), "Name two");
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx").runText(0, 0), "Name two");
 }
 
 // The remembered answer belongs to the patterns asked and to the template's
@@ -419,13 +420,13 @@ TEST_F(WordDocumentTest, TemplateRunsHoldingAnyFollowsThePatternsAsked) {
     std::filesystem::path path = writeTemplate(documentXml(
         "<w:p><w:r><w:t>Name</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>Id, Name</w:t></w:r></w:p>"));
     DocumentOpener opener;
-    WordDocument first = opener.open(path);
+    WordDocument first = opener.open(test::readFile(path), "template.docx");
     EXPECT_EQ(first.templateRunsHoldingAny({"Name"}), (std::vector<RunPosition>{{0, 0, 0b1}, {2, 0, 0b1}}));
     EXPECT_EQ(first.templateRunsHoldingAny({"", "Id"}), (std::vector<RunPosition>{{2, 0, 0b10}}));
     first.setRunText(0, 1, "Id");
     const std::vector<RunPosition> both = {{0, 0, 0b10}, {2, 0, 0b11}};
     EXPECT_EQ(first.templateRunsHoldingAny({"Id", "Name"}), both);
-    EXPECT_EQ(opener.open(path).templateRunsHoldingAny({"Id", "Name"}), both);
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx").templateRunsHoldingAny({"Id", "Name"}), both);
 
     // From the 64th pattern on, one bit stands for them all.
     std::vector<std::string> many(70, "Absent");
@@ -434,7 +435,7 @@ TEST_F(WordDocumentTest, TemplateRunsHoldingAnyFollowsThePatternsAsked) {
     ASSERT_EQ(held, (std::vector<RunPosition>{{2, 0, std::uint64_t{1} << 63}}));
     EXPECT_TRUE(held[0].mayHold(69));
     EXPECT_FALSE(held[0].mayHold(62));
-    EXPECT_TRUE(opener.open(path).templateRunsHoldingAny({"Absent"}).empty());
+    EXPECT_TRUE(opener.open(test::readFile(path), "template.docx").templateRunsHoldingAny({"Absent"}).empty());
 }
 
 } // namespace

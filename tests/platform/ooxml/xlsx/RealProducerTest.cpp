@@ -4,6 +4,7 @@
 
 #include "platform/ooxml/xlsx/Workbook.h"
 #include "tests/support/CellValuePrinting.h"
+#include "tests/support/DocumentFiles.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -26,7 +27,7 @@ constexpr const char* scripts = PAPERLOOM_PRODUCER_SCRIPTS;
 using Values = std::vector<CellValue>;
 
 void expectTheTable(const std::filesystem::path& workbook) {
-    Worksheet sheet = readFirstWorksheet(workbook);
+    Worksheet sheet = test::readWorksheet(workbook);
     EXPECT_EQ(sheet.firstColumn, 1u);
     EXPECT_EQ(sheet.header, (Values{std::string("Name"), std::string("Count"), std::string("Price"),
                                     std::string("Paid"), std::string("Born"), std::string("Start"),

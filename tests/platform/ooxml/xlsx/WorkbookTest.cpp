@@ -438,17 +438,14 @@ TEST(WorkbookTest, ReadsStrictWorkbooks) {
 }
 
 TEST(WorkbookTest, RefusesFilesThatAreNoWorkbook) {
-    test::TempDirectory directory;
-    const std::filesystem::path notZip = directory.path() / "notes.xlsx";
-    test::writeFile(notZip, "Name,City\nAnn,Oslo\n");
-    const std::filesystem::path encrypted = directory.path() / "locked.xlsx";
-    test::writeFile(encrypted, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
-    const std::filesystem::path absent = directory.path() / "absent.xlsx";
-    for (const std::filesystem::path& path : {notZip, encrypted, absent}) {
-        std::string message = failureOf([&] { readFirstWorksheet(path); });
-        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    const std::string notZip = "Name,City\nAnn,Oslo\n";
+    const std::string encrypted = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0');
+    for (const std::string& bytes : {notZip, encrypted}) {
+        std::string message = failureOf([&] { readFirstWorksheet(ZipPackage::fromBytes(bytes, "folder/Info.xlsx")); });
+        EXPECT_NE(message.find("'folder/Info.xlsx'"), std::string::npos) << message;
     }
-    EXPECT_NE(failureOf([&] { readFirstWorksheet(encrypted); }).find("remove its password"), std::string::npos);
+    EXPECT_NE(failureOf([&] { readFirstWorksheet(ZipPackage::fromBytes(encrypted, "locked.xlsx")); }).find("remove its password"),
+              std::string::npos);
 }
 
 } // namespace

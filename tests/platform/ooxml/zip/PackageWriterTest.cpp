@@ -1,15 +1,11 @@
 // Writing packages: untouched entries copied raw and in order, replaced and
-// added parts stored as deflated by the writer, and the atomic, no-replace
-// save to disk.
+// added parts stored as deflated by the writer.
 
 #include "platform/util/Failure.h"
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "platform/system/FileSystem.h"
 #include "tests/support/FailureMessage.h"
-#include "tests/support/MissingEntryReason.h"
 #include "tests/support/PackageBuilder.h"
-#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -22,13 +18,6 @@ namespace paperloom::ooxml {
 namespace {
 
 using test::failureOf;
-
-std::vector<std::string> directoryListing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct RawEntry {
     std::string name;
@@ -189,54 +178,6 @@ TEST_F(PackageWriterTest, RefusesNamesThatDoNotFit) {
               std::string::npos);
     writer.add("word/new.xml", "x");
     EXPECT_NE(failureOf([&] { writer.add("word/NEW.xml", "y"); }).find("already has a part"), std::string::npos);
-}
-
-TEST_F(PackageWriterTest, WritesAtomicallyAndNeverOverAnExistingFile) {
-    test::TempDirectory directory;
-    const system::SystemFileSystem fileSystem;
-    PackageWriter writer(package);
-    writer.replace("word/document.xml", "<w:document/>");
-
-    const auto target = directory.path() / "Offer - Smith.docx";
-    writer.writeTo(target, fileSystem);
-    EXPECT_EQ(test::readEntry(target, "word/document.xml"), "<w:document/>");
-    EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"Offer - Smith.docx"});
-
-    // A taken name: the existing file stays as it was and no temporary is left.
-    const auto taken = directory.path() / "Taken.docx";
-    test::writeFile(taken, "someone's work");
-    std::string message = failureOf([&] { writer.writeTo(taken, fileSystem); });
-    EXPECT_NE(message.find("Taken.docx': a file of that name already exists"), std::string::npos) << message;
-    EXPECT_EQ(test::readFile(taken), "someone's work");
-    EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
-
-    // A folder that is not there: the message names the path and the system's reason.
-    message = failureOf([&] { writer.writeTo(directory.path() / "missing" / "Offer.docx", fileSystem); });
-    EXPECT_NE(message.find(test::missingFolderReason()), std::string::npos) << message;
-    EXPECT_EQ(directoryListing(directory.path()), (std::vector<std::string>{"Offer - Smith.docx", "Taken.docx"}));
-}
-
-TEST(NoReplaceRename, CreatesRenamesAndLinksOntoAFreeNameOnly) {
-    test::TempDirectory directory;
-    const system::SystemFileSystem fileSystem;
-    const auto from = directory.path() / "a";
-    const auto to = directory.path() / "b";
-    ASSERT_TRUE(fileSystem.writeNewFile(from, "first"));
-    EXPECT_FALSE(fileSystem.writeNewFile(from, "second"));
-    EXPECT_EQ(test::readFile(from), "first");
-
-    EXPECT_EQ(fileSystem.renameNoReplace(from, to), system::NoReplaceOutcome::done);
-    EXPECT_EQ(directoryListing(directory.path()), std::vector<std::string>{"b"});
-
-    ASSERT_TRUE(fileSystem.writeNewFile(from, "third"));
-    EXPECT_EQ(fileSystem.renameNoReplace(from, to), system::NoReplaceOutcome::taken);
-    EXPECT_EQ(fileSystem.linkNoReplace(from, to), system::NoReplaceOutcome::taken);
-    EXPECT_EQ(test::readFile(to), "first");
-    EXPECT_EQ(test::readFile(from), "third");
-
-    const auto linked = directory.path() / "c";
-    EXPECT_EQ(fileSystem.linkNoReplace(from, linked), system::NoReplaceOutcome::done);
-    EXPECT_EQ(test::readFile(linked), "third");
 }
 
 } // namespace

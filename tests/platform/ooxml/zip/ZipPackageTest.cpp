@@ -6,7 +6,6 @@
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/RawZip.h"
-#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +38,12 @@ TEST(ZipPackage, ListsEntriesInOrderAndFindsThemIgnoringCase) {
               std::string::npos);
 }
 
-TEST(ZipPackage, OpensAFileFromDisk) {
-    test::TempDirectory directory;
-    const auto path = directory.path() / "Offer.docx";
+TEST(ZipPackage, KeepsTheBytesItWasOpenedFrom) {
     const std::string big(100000, 'x');
-    test::writePackage(path, {{"a.xml", "<a/>"}, {"b.bin", big}});
-    ZipPackage package = ZipPackage::open(path);
+    const std::string zip = zipParts({{"a.xml", "<a/>"}, {"b.bin", big}});
+    ZipPackage package = ZipPackage::fromBytes(zip, "Offer.docx");
     EXPECT_EQ(package.read("b.bin"), big);
-    EXPECT_EQ(package.bytes(), test::readFile(path));
-
-    EXPECT_NE(failureOf([&] { ZipPackage::open(directory.path() / "absent.docx"); }).find("cannot open"),
-              std::string::npos);
+    EXPECT_EQ(package.bytes(), zip);
 }
 
 TEST(ZipPackage, RefusesWhatIsNotAUsablePackage) {

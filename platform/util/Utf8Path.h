@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace paperloom::system {
+namespace paperloom {
 
 // The path as UTF-8 text, for messages and for comparing names.
 inline std::string utf8Path(const std::filesystem::path& path) {
@@ -21,4 +21,4 @@ inline std::filesystem::path pathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-} // namespace paperloom::system
+} // namespace paperloom
