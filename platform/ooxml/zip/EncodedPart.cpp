@@ -70,8 +70,11 @@ const EncodedPart& EncodedPartCache::encode(std::string_view name, std::string_v
     for (Entry& entry : entries_) {
         if (entry.name != name) continue;
         if (entry.content != content) {
-            entry.part = encoder_.encode(content);
+            // The content is taken only once its encoding is made, so a
+            // failure leaves the entry as it was.
+            EncodedPart part = encoder_.encode(content);
             entry.content.assign(content);
+            entry.part = std::move(part);
         }
         return entry.part;
     }
