@@ -4,8 +4,6 @@
 #include "platform/system/InterruptCleanup.h"
 #include "platform/util/Utf8Path.h"
 
-#include <cstdio>
-#include <random>
 #include <string>
 
 namespace paperloom::system {
@@ -15,14 +13,6 @@ namespace {
 [[noreturn]] void throwTaken(const std::filesystem::path& path) {
     throw Failure("cannot save " + inQuotes(utf8Path(path)) +
                   ": a file of that name already exists; it was left as it is, move it away and try again");
-}
-
-// ".~pl" and 16 hexadecimal digits and ".tmp": hidden on POSIX systems, and
-// short whatever the document's name.
-std::string temporaryName(std::mt19937_64& random) {
-    char name[temporaryNameLength + 1];
-    std::snprintf(name, sizeof name, ".~pl%016llx.tmp", static_cast<unsigned long long>(random()));
-    return name;
 }
 
 // Removes the file on every path that does not hand it over.
@@ -62,9 +52,8 @@ void saveThroughReservation(const FileSystem& fileSystem, const std::filesystem:
 
 void saveNewFile(const FileSystem& fileSystem, const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.parent_path();
-    std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path temporary = folder / temporaryName(random);
+        const std::filesystem::path temporary = folder / fileSystem.temporaryNames().next();
         // Registered before it exists, so that an interrupt while it is being
         // written removes it; its random name is no other file's.
         RemovedOnInterrupt temporaryOnInterrupt(temporary);

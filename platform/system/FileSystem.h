@@ -5,6 +5,7 @@
 // path and the system's own message.
 
 #include "platform/util/Failure.h"
+#include "platform/system/TemporaryNames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,13 @@ public:
     // Removes the file path; false when it could not. Used for clean-up, where
     // a further failure has nothing better to do than leave the file.
     virtual bool removeFile(const std::filesystem::path& path) const noexcept = 0;
+
+    // The names of the temporaries saves through this file system write
+    // first: one sequence for the file system's life, so a run seeds it once.
+    const TemporaryNames& temporaryNames() const { return temporaryNames_; }
+
+private:
+    TemporaryNames temporaryNames_;
 };
 
 // The limit file systems put on one name: 255 bytes on Linux file systems,

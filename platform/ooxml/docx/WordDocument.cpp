@@ -8,6 +8,7 @@
 #include "platform/ooxml/docx/DrawingIds.h"
 #include "platform/ooxml/docx/InlinePicture.h"
 #include "platform/ooxml/opc/OpenDocument.h"
+#include "platform/ooxml/zip/EncodedPart.h"
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/image/Picture.h"
 #include "platform/ooxml/opc/Relationships.h"
@@ -77,6 +78,10 @@ struct ParsedTemplate {
     // templateRunsHoldingAny, remembered for the next document. Documents are
     // filled one at a time.
     mutable std::unique_ptr<RunTextSearch> lastSearch;
+    // The compressed relationships and content types the last documents
+    // saved: with a picture placed they differ from the template's but are
+    // the same in every document of a run, so they are compressed once.
+    mutable EncodedPartCache savedParts;
 
     ParsedTemplate(std::string displayName, std::string bytes);
 };
@@ -511,9 +516,10 @@ std::string WordDocument::packageBytes() const {
         else writer.replace(parsed.mainPart, mainXml);
     }
     if (!edits.media.empty()) {
-        std::string relationships = relationshipsWithMedia(parsed, edits.media);
-        if (parsed.relationshipsXml) writer.replace(parsed.relationshipsPart, std::move(relationships));
-        else writer.add(parsed.relationshipsPart, std::move(relationships));
+        const EncodedPart& relationships =
+            parsed.savedParts.encode(parsed.relationshipsPart, relationshipsWithMedia(parsed, edits.media));
+        if (parsed.relationshipsXml) writer.replaceEncoded(parsed.relationshipsPart, relationships);
+        else writer.addEncoded(parsed.relationshipsPart, relationships);
 
         ContentTypes::Entries defaults;
         ContentTypes::Entries overrides;
@@ -529,7 +535,8 @@ std::string WordDocument::packageBytes() const {
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
         if (!defaults.empty() || !overrides.empty())
-            writer.replace(ContentTypes::partName, parsed.contentTypes.withEntries(defaults, overrides));
+            writer.replaceEncoded(ContentTypes::partName, parsed.savedParts.encode(ContentTypes::partName,
+                                                                                  parsed.contentTypes.withEntries(defaults, overrides)));
         for (const PlacedMedia& placed : edits.media) {
             // PNG, JPEG and GIF data is compressed already: deflating it again
             // costs more than the rest of the document and saves nothing.

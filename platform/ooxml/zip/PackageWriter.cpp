@@ -5,7 +5,6 @@
 #include "platform/ooxml/zip/LibzipHandles.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 
-#include <libdeflate.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -17,23 +16,11 @@ namespace paperloom::ooxml {
 
 namespace {
 
-// libdeflate's level 5 stays within a few percent of zlib's level 6 on
-// WordprocessingML parts while taking well under half its time.
-constexpr int deflateLevel = 5;
-
-// An entry's data already in its final zip form.
-struct EncodedData {
-    std::string stored;     // the bytes that go into the zip
-    std::uint64_t size = 0; // inflated size
-    std::uint32_t crc = 0;
-    bool deflated = false;  // false: stored uncompressed
-};
-
-// A libzip source handing out EncodedData as it is. Its stat reports the
+// A libzip source handing out an EncodedPart as it is. Its stat reports the
 // compression method, sizes and CRC, so zip_close copies the bytes without
 // compressing them again.
 struct EncodedSource {
-    const EncodedData* data;
+    const EncodedPart* data;
     std::int64_t modified; // seconds since the epoch, or -1 for none
     std::size_t offset = 0;
     zip_error_t error;
@@ -89,7 +76,7 @@ zip_int64_t encodedSourceCallback(void* state, void* buffer, zip_uint64_t length
     }
 }
 
-SourcePtr makeEncodedSource(const EncodedData& data, std::int64_t modified, const std::string& who) {
+SourcePtr makeEncodedSource(const EncodedPart& data, std::int64_t modified, const std::string& who) {
     auto* state = new EncodedSource{&data, modified, 0, {}};
     zip_error_init(&state->error);
     ZipError error;
@@ -107,34 +94,7 @@ SourcePtr makeEncodedSource(const EncodedData& data, std::int64_t modified, cons
 struct PackageWriter::Change {
     std::string name;
     std::int64_t sourceIndex = -1; // the replaced source entry, -1 for an added one
-    EncodedData data;
-};
-
-struct PackageWriter::Compressor {
-    struct Free {
-        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-    };
-    std::unique_ptr<libdeflate_compressor, Free> compressor;
-    std::string buffer;
-
-    EncodedData encode(std::string_view content) {
-        EncodedData data;
-        data.size = content.size();
-        data.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, content.data(), content.size()));
-        // Content that deflate cannot shrink (pictures, mostly) is stored.
-        buffer.resize(content.size());
-        const std::size_t deflated =
-            content.empty() ? 0
-                            : libdeflate_deflate_compress(compressor.get(), content.data(), content.size(),
-                                                          buffer.data(), buffer.size());
-        if (deflated > 0 && deflated < content.size()) {
-            data.stored.assign(buffer.data(), deflated);
-            data.deflated = true;
-        } else {
-            data.stored.assign(content);
-        }
-        return data;
-    }
+    EncodedPart data;
 };
 
 PackageWriter::PackageWriter(const ZipPackage& source) : source_(source) {}
@@ -159,14 +119,29 @@ PackageWriter::Change& PackageWriter::replacedChange(std::string_view name) {
     return index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
 }
 
+PackageWriter::Change& PackageWriter::addedChange(std::string_view name) {
+    bool taken = source_.find(name).has_value();
+    for (const Change& change : changes_) taken = taken || equalsIgnoringAsciiCase(change.name, name);
+    if (taken)
+        throw Failure(inQuotes(source_.displayName()) + ": cannot add part " + inQuotes(name) +
+                      ", the package already has a part of that name");
+    if (name.empty() || name.front() == '/')
+        throw Failure(inQuotes(source_.displayName()) + ": " + inQuotes(name) + " is not a valid part name");
+    return changes_.emplace_back(Change{std::string(name), -1, {}});
+}
+
+PartEncoder& PackageWriter::encoder() {
+    if (!encoder_) encoder_ = std::make_unique<PartEncoder>();
+    return *encoder_;
+}
+
 void PackageWriter::replace(std::string_view name, std::string_view content) {
     Change& change = replacedChange(name);
-    if (!compressor_) {
-        compressor_ = std::make_unique<Compressor>();
-        compressor_->compressor.reset(libdeflate_alloc_compressor(deflateLevel));
-        if (!compressor_->compressor) throw Failure("out of memory preparing the deflate compressor");
-    }
-    change.data = compressor_->encode(content);
+    change.data = encoder().encode(content);
+}
+
+void PackageWriter::replaceEncoded(std::string_view name, EncodedPart part) {
+    replacedChange(name).data = std::move(part);
 }
 
 void PackageWriter::replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc) {
@@ -178,22 +153,16 @@ void PackageWriter::replaceDeflated(std::string_view name, std::string deflated,
 }
 
 void PackageWriter::add(std::string_view name, std::string_view content, Compression compression) {
-    bool taken = source_.find(name).has_value();
-    for (const Change& change : changes_) taken = taken || equalsIgnoringAsciiCase(change.name, name);
-    if (taken)
-        throw Failure(inQuotes(source_.displayName()) + ": cannot add part " + inQuotes(name) +
-                      ", the package already has a part of that name");
-    if (name.empty() || name.front() == '/')
-        throw Failure(inQuotes(source_.displayName()) + ": " + inQuotes(name) + " is not a valid part name");
-    changes_.push_back(Change{std::string(name), -1, {}});
-    if (compression == Compression::deflate) {
-        replace(name, content);
+    Change& change = addedChange(name);
+    if (compression == Compression::store) {
+        change.data = PartEncoder::store(content);
         return;
     }
-    EncodedData& data = changes_.back().data;
-    data.stored.assign(content);
-    data.size = content.size();
-    data.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, content.data(), content.size()));
+    change.data = encoder().encode(content);
+}
+
+void PackageWriter::addEncoded(std::string_view name, EncodedPart part) {
+    addedChange(name).data = std::move(part);
 }
 
 std::string PackageWriter::toBytes() const {

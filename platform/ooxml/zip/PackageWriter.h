@@ -7,6 +7,8 @@
 //
 // Every failure throws paperloom::Failure naming the package.
 
+#include "platform/ooxml/zip/EncodedPart.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,9 @@ public:
     // As replace, with content already deflated: deflated is a raw deflate
     // stream of size bytes whose CRC-32 is crc, written as it is.
     void replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc);
+    // As replace, with content already in its entry's form (EncodedPart.h),
+    // written as it is: for parts compressed once for many packages.
+    void replaceEncoded(std::string_view name, EncodedPart part);
     // How an added entry's content is written.
     enum class Compression {
         deflate,  // deflated, or stored where deflate cannot shrink it
@@ -39,19 +44,22 @@ public:
     };
     // Appends a new entry; fails when the name (ignoring ASCII case) is taken.
     void add(std::string_view name, std::string_view content, Compression compression = Compression::deflate);
+    // As add, with content already in its entry's form, written as it is.
+    void addEncoded(std::string_view name, EncodedPart part);
 
     // The new package's zip bytes.
     std::string toBytes() const;
 
 private:
     struct Change;
-    struct Compressor;
     Change& changeFor(std::string_view name, std::int64_t sourceIndex);
     Change& replacedChange(std::string_view name);
+    Change& addedChange(std::string_view name);
+    PartEncoder& encoder();
 
     const ZipPackage& source_;
     std::vector<Change> changes_; // replacements and additions, additions in order
-    std::unique_ptr<Compressor> compressor_;
+    std::unique_ptr<PartEncoder> encoder_; // made on the first part to compress
 };
 
 } // namespace paperloom::ooxml

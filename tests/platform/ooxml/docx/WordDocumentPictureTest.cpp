@@ -234,6 +234,50 @@ TEST_F(WordDocumentPictureTest, NewRelationshipsPartHasAContentType) {
     }
 }
 
+// Documents of one template share the compressed relationships and content
+// types they have in common; each still gets the parts its own pictures need.
+TEST_F(WordDocumentPictureTest, EachDocumentOfATemplateGetsThePartsOfItsOwnPictures) {
+    std::filesystem::path path = writeTemplate(
+        docxParts(documentXml("<w:p/>"), test::contentTypesXml(), {{"word/_rels/document.xml.rels", documentRelsXml}}));
+    const PictureFile png = file("a.png", test::tinyPng(1, 1));
+    const PictureFile gif = file("b.gif", test::tinyGif());
+    const auto relationshipTo = [](const std::string& target) {
+        std::string rels = documentRelsXml;
+        return rels.insert(rels.find("</Relationships>"),
+                           "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/image\" Target=\"" + target + "\"/>");
+    };
+    const auto typesWith = [](const std::string& extension) {
+        std::string types = test::contentTypesXml();
+        return types.insert(types.find("</Types>"),
+                            "<Default Extension=\"" + extension + "\" ContentType=\"image/" + extension + "\"/>");
+    };
+    struct Case {
+        const char* what;
+        const PictureFile* picture;
+        std::string relationships;
+        std::string types;
+    };
+    const Case cases[] = {
+        {"a PNG", &png, relationshipTo("media/image1.png"), typesWith("png")},
+        {"the same PNG", &png, relationshipTo("media/image1.png"), typesWith("png")},
+        {"a GIF", &gif, relationshipTo("media/image1.gif"), typesWith("gif")},
+        {"no picture", nullptr, documentRelsXml, test::contentTypesXml()},
+        {"the PNG again", &png, relationshipTo("media/image1.png"), typesWith("png")},
+    };
+    DocumentOpener opener;
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDocument document = opener.open(test::readFile(path), "Offer.docx");
+        if (c.picture) document.placePicture(0, document.appendRun(0), *c.picture);
+        const std::filesystem::path out = directory.path() / ("out" + std::to_string(++number) + ".docx");
+        test::saveDocument(document, out);
+        EXPECT_EQ(test::readEntry(out, "word/_rels/document.xml.rels"), c.relationships);
+        EXPECT_EQ(test::readEntry(out, "[Content_Types].xml"), c.types);
+    }
+}
+
 TEST_F(WordDocumentPictureTest, StrictDocumentGetsStrictDrawingNamespaces) {
     std::filesystem::path path = writeTemplate(docxParts(documentXml("<w:p/>", test::strictWordNs)));
     WordDocument document = test::openDocument(path);

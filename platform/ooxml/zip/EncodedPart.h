@@ -1,0 +1,67 @@
+#pragma once
+
+// A part's content in the form its zip entry holds it: deflated, or stored
+// where deflate cannot shrink it, with the inflated size and CRC-32 the entry
+// records. PartEncoder makes that form; EncodedPartCache keeps it for parts
+// that come out the same in package after package, so each distinct content
+// is compressed once rather than once per package.
+//
+// Failures throw paperloom::Failure.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace paperloom::ooxml {
+
+struct EncodedPart {
+    std::string stored;     // the bytes that go into the zip
+    std::uint64_t size = 0; // inflated size
+    std::uint32_t crc = 0;
+    bool deflated = false;  // false: stored uncompressed
+};
+
+class PartEncoder {
+public:
+    PartEncoder();
+    PartEncoder(const PartEncoder&) = delete;
+    PartEncoder& operator=(const PartEncoder&) = delete;
+    ~PartEncoder();
+
+    // content deflated at the writer's level, or stored as it is where
+    // deflate cannot shrink it (pictures, mostly).
+    EncodedPart encode(std::string_view content);
+    // content stored as it is: for content compressed already (PNG, JPEG, GIF).
+    static EncodedPart store(std::string_view content);
+
+private:
+    struct Compressor;
+    std::unique_ptr<Compressor> compressor_; // made on the first encode
+    std::string buffer_;
+};
+
+class EncodedPartCache {
+public:
+    EncodedPartCache();
+    EncodedPartCache(const EncodedPartCache&) = delete;
+    EncodedPartCache& operator=(const EncodedPartCache&) = delete;
+    ~EncodedPartCache();
+
+    // PartEncoder::encode(content), from the cache when the last content
+    // given for name was the same; otherwise encoded and kept for name in
+    // place of the last. Valid until encode is next called.
+    const EncodedPart& encode(std::string_view name, std::string_view content);
+
+private:
+    struct Entry {
+        std::string name;
+        std::string content;
+        EncodedPart part;
+    };
+    std::vector<Entry> entries_; // one per name: a package has few parts that repeat
+    PartEncoder encoder_;
+};
+
+} // namespace paperloom::ooxml
