@@ -306,7 +306,10 @@ TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
          [](test::MemoryFileSystem& fs) {
              fs.failAt(Operation::writeNewFile, "", "cannot write the temporary (No space left on device)", 2);
          },
-         "cannot save '" + bob + "': cannot write the temporary (No space left on device)", {folder() + "/", jane}},
+         // The saved path as the system writes it: a backslash before the name on Windows.
+         "cannot save '" + utf8Path(pathFromUtf8(folder()) / "Bob - Offer.docx") +
+             "': cannot write the temporary (No space left on device)",
+         {folder() + "/", jane}},
         {"the second document's rename into place",
          [&](test::MemoryFileSystem& fs) {
              fs.failAt(Operation::renameNoReplace, bob, "cannot rename the temporary (Input/output error)");
