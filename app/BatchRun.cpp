@@ -46,10 +46,13 @@ void main(Platform& platform) {
     const Table table = getExcelFile();
     const std::string folder = createFolder(platform, wordFile);
 
+    // Every row's document is opened for the same patterns, so which of them
+    // the template's runs hold is found once.
+    const std::vector<std::string> patterns = fillPatterns(table.tags);
     std::string image;
     DocumentNames names;
     for (const RowRecord& row : table.rows) {
-        ooxml::WordDocument doc = opener.open(*chosen);
+        ooxml::WordDocument doc = opener.open(*chosen, patterns);
         image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
     }
 

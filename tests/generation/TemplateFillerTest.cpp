@@ -38,7 +38,7 @@ protected:
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
         test::writePackage(stage.path("Offer.docx"), docxParts(bodyXml, headerText));
-        WordDocument document = WordDocument::open(stage.path("Offer.docx"));
+        WordDocument document = WordDocument::open(stage.path("Offer.docx"), fillPatterns(tags));
         const RowRecord row{0, 2, values};
         return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
     }

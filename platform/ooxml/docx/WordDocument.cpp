@@ -7,6 +7,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/DrawingIds.h"
 #include "platform/ooxml/docx/InlinePicture.h"
+#include "platform/ooxml/docx/PatternSet.h"
 #include "platform/ooxml/opc/OpenDocument.h"
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/image/Picture.h"
@@ -58,12 +59,6 @@ std::string directoryOf(std::string_view part) {
 
 } // namespace
 
-// The template's runs that hold any of patterns.
-struct RunTextSearch {
-    std::vector<std::string> patterns;
-    std::vector<RunPosition> runs;
-};
-
 // Everything worked out once per template file; shared by the documents
 // opened from the same bytes and never changed after it is built.
 struct ParsedTemplate {
@@ -83,10 +78,6 @@ struct ParsedTemplate {
     // Deflates each document's main part from the template's; only for a main
     // part that is the template's own bytes, not one turned into UTF-8.
     std::optional<DeflateSplicer> mainDeflate;
-    // The one thing that changes after the template is built: the answer of
-    // templateRunsHoldingAny, remembered for the next document. Documents are
-    // filled one at a time.
-    mutable std::unique_ptr<RunTextSearch> lastSearch;
 
     ParsedTemplate(std::filesystem::path filePath, std::string bytes);
 };
@@ -160,6 +151,22 @@ ParsedTemplate::ParsedTemplate(std::filesystem::path filePath, std::string bytes
     if (!mainTranscoded) mainDeflate.emplace(mainXml);
 }
 
+// The patterns a fill looks for and, for every template run, which of them
+// its template text holds; worked out once per template and patterns, and
+// never changed after.
+struct TemplatePatterns {
+    std::vector<std::string> patterns;
+    PatternSet search;
+    HeldPatterns held; // by index into the template's runs
+
+    TemplatePatterns(const DocumentIndex& index, const std::vector<std::string>& list) : patterns(list), search(list) {
+        std::vector<std::string_view> texts;
+        texts.reserve(index.runs.size());
+        for (const IndexedRun& run : index.runs) texts.push_back(index.runText(run));
+        held = search.heldBy(texts);
+    }
+};
+
 namespace {
 
 // A run's changes: its text when it was written, and pictures placed in it.
@@ -228,8 +235,9 @@ struct DocumentEdits {
     explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
 };
 
-WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed)
-    : parsed_(std::move(parsed)), edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns)
+    : parsed_(std::move(parsed)), patterns_(std::move(patterns)),
+      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
     edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
 }
 
@@ -237,15 +245,21 @@ WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
-WordDocument WordDocument::open(const std::filesystem::path& path) {
-    return WordDocument(std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document", "a .docx document file")));
+WordDocument WordDocument::open(const std::filesystem::path& path, const std::vector<std::string>& patterns) {
+    auto parsed = std::make_shared<const ParsedTemplate>(path, readWholeFile(path, "the document", "a .docx document file"));
+    auto held = std::make_shared<const TemplatePatterns>(parsed->index, patterns);
+    return WordDocument(std::move(parsed), std::move(held));
 }
 
-WordDocument DocumentOpener::open(const std::filesystem::path& path) {
+WordDocument DocumentOpener::open(const std::filesystem::path& path, const std::vector<std::string>& patterns) {
     std::string bytes = readWholeFile(path, "the document", "a .docx document file");
-    if (!last_ || last_->path != path || last_->package.bytes() != bytes)
+    if (!last_ || last_->path != path || last_->package.bytes() != bytes) {
         last_ = std::make_shared<const ParsedTemplate>(path, std::move(bytes));
-    return WordDocument(last_);
+        lastPatterns_.reset();
+    }
+    if (!lastPatterns_ || lastPatterns_->patterns != patterns)
+        lastPatterns_ = std::make_shared<const TemplatePatterns>(last_->index, patterns);
+    return WordDocument(last_, lastPatterns_);
 }
 
 std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragraphs.size(); }
@@ -298,10 +312,6 @@ std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const 
     return std::string(currentText(*parsed_, *edits_, paragraph, run));
 }
 
-std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t run) const {
-    return currentText(*parsed_, *edits_, paragraph, run);
-}
-
 namespace {
 
 // Empty patterns and patterns holding objectCharacter match nothing.
@@ -311,26 +321,22 @@ bool matchable(std::string_view pattern) {
 
 } // namespace
 
-const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
-    const ParsedTemplate& parsed = *parsed_;
-    if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
-    auto search = std::make_unique<RunTextSearch>();
-    search->patterns = patterns;
-    const DocumentIndex& index = parsed.index;
-    for (std::size_t paragraph = 0; paragraph < index.paragraphs.size(); ++paragraph) {
-        const IndexedParagraph& p = index.paragraphs[paragraph];
-        for (std::size_t run = 0; run < p.runCount; ++run) {
-            std::string_view text = index.runText(index.runs[p.firstRun + run]);
-            std::uint64_t held = 0;
-            for (std::size_t i = 0; i < patterns.size(); ++i) {
-                const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
-                if ((held & bit) == 0 && matchable(patterns[i]) && text.find(patterns[i]) != std::string_view::npos) held |= bit;
-            }
-            if (held != 0) search->runs.push_back({paragraph, run, held});
+const std::vector<std::string>& WordDocument::patterns() const { return patterns_->patterns; }
+
+std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const {
+    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+    if (run < p.runCount) {
+        const std::size_t global = p.firstRun + run;
+        const RunEdit* edit = edits_->runs.find(global);
+        if (!edit || !edit->text) {
+            const HeldPatterns& held = patterns_->held;
+            const auto end = held.patterns.begin() + static_cast<std::ptrdiff_t>(held.start[global + 1]);
+            const auto at = std::lower_bound(held.patterns.begin() + static_cast<std::ptrdiff_t>(held.start[global]), end, from);
+            if (at == end) return std::nullopt;
+            return *at;
         }
     }
-    parsed.lastSearch = std::move(search);
-    return parsed.lastSearch->runs;
+    return patterns_->search.firstHeld(currentText(*parsed_, *edits_, paragraph, run), from);
 }
 
 namespace {

@@ -8,9 +8,9 @@
 // what changed, so everything the fill does not touch stays byte-identical.
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,27 +21,15 @@ class FileSystem;
 
 namespace paperloom::ooxml {
 
-struct ParsedTemplate; // the immutable package and index, shared between documents
-struct RunTextSearch;  // a remembered answer of templateRunsHoldingAny
-
-// A template run by its paragraph and its place in the paragraph, with the
-// patterns its template text holds.
-struct RunPosition {
-    std::size_t paragraph = 0;
-    std::size_t run = 0;
-    // Bit i: the run's template text holds patterns[i]. The last bit stands
-    // for the 64th pattern and all after it: set when the text holds any of them.
-    std::uint64_t held = 0;
-
-    bool mayHold(std::size_t pattern) const { return ((held >> (pattern < 63 ? pattern : 63)) & 1u) != 0; }
-    bool operator==(const RunPosition&) const = default;
-};
-struct DocumentEdits;  // what one document changed
+struct ParsedTemplate;   // the immutable package and index, shared between documents
+struct TemplatePatterns; // which of a fill's patterns each template run holds, shared the same way
+struct DocumentEdits;    // what one document changed
 
 class WordDocument {
 public:
-    // Opens and indexes the document at path.
-    static WordDocument open(const std::filesystem::path& path);
+    // Opens and indexes the document at path for a fill that looks for
+    // patterns in its runs' text (see nextPatternIn).
+    static WordDocument open(const std::filesystem::path& path, const std::vector<std::string>& patterns = {});
 
     WordDocument(WordDocument&&) noexcept;
     WordDocument& operator=(WordDocument&&) noexcept;
@@ -56,14 +44,17 @@ public:
     // objectCharacter (DocumentIndex.h) for each child that shows something
     // other than text (a symbol, a drawing, a field, ...).
     std::string runText(std::size_t paragraph, std::size_t run) const;
-    // The same text without a copy; valid until the document is next changed.
-    std::string_view runTextView(std::size_t paragraph, std::size_t run) const;
-    // The template's runs whose text, as the template has it, holds any of
-    // patterns (empty ones match nothing), in document order. The answer for
-    // the last patterns asked is kept with the template's index, so documents
-    // opened from the same template search its text only once; the reference
-    // stays valid until templateRunsHoldingAny is next called for that template.
-    const std::vector<RunPosition>& templateRunsHoldingAny(const std::vector<std::string>& patterns) const;
+
+    // The patterns the document was opened for.
+    const std::vector<std::string>& patterns() const;
+    // The place in patterns() of the first pattern, from place `from` on, that
+    // the run's text holds now; none when it holds none of them. An empty
+    // pattern, or one holding objectCharacter, is never held. Which patterns
+    // the template's own text of each run holds is found once, when the
+    // template is opened, so for a run whose text is unchanged this costs a
+    // look-up, not a search; a changed run's text is searched for all the
+    // patterns at once, at the cost of its length.
+    std::optional<std::size_t> nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const;
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
@@ -101,19 +92,22 @@ public:
 
 private:
     friend class DocumentOpener;
-    explicit WordDocument(std::shared_ptr<const ParsedTemplate> parsed);
+    WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns);
     std::shared_ptr<const ParsedTemplate> parsed_;
+    std::shared_ptr<const TemplatePatterns> patterns_;
     std::unique_ptr<DocumentEdits> edits_;
 };
 
 // Opens documents and keeps the last one's index: when the file's bytes are
-// the same as the last open's, the index is reused instead of rebuilt.
+// the same as the last open's, the index is reused instead of rebuilt, and so
+// is what the runs hold when the patterns are the same too.
 class DocumentOpener {
 public:
-    WordDocument open(const std::filesystem::path& path);
+    WordDocument open(const std::filesystem::path& path, const std::vector<std::string>& patterns = {});
 
 private:
     std::shared_ptr<const ParsedTemplate> last_;
+    std::shared_ptr<const TemplatePatterns> lastPatterns_;
 };
 
 } // namespace paperloom::ooxml
