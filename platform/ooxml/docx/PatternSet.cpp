@@ -3,6 +3,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace paperloom::ooxml {
@@ -16,6 +17,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : patternCount_
     for (std::size_t index = 0; index < patterns.size(); ++index) {
         const std::string& pattern = patterns[index];
         if (pattern.empty() || pattern.find(objectCharacter) != std::string::npos) continue;
+        longest_ = std::max(longest_, pattern.size());
         std::uint32_t node = 0;
         for (char c : pattern) {
             const auto byte = static_cast<unsigned char>(c);
@@ -49,6 +51,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : patternCount_
         patternIds_.insert(patternIds_.end(), ending[node].begin(), ending[node].end()); // ascending: added in order
     }
     for (const auto& [byte, child] : edges[0]) rootNext_[byte] = child;
+    if (edges[0].size() == 1) onlyStart_ = edges[0].front().first;
 
     // Fail links, shallowest nodes first: a node's fail is shallower than
     // itself, so it is complete by the time the node's children need it.
@@ -69,7 +72,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : patternCount_
     }
 }
 
-std::uint32_t PatternSet::next(std::uint32_t node, unsigned char byte) const {
+inline std::uint32_t PatternSet::next(std::uint32_t node, unsigned char byte) const {
     while (node != 0) {
         const Node& n = nodes_[node];
         const unsigned char* bytes = edgeBytes_.data() + n.firstEdge;
@@ -80,23 +83,62 @@ std::uint32_t PatternSet::next(std::uint32_t node, unsigned char byte) const {
     return rootNext_[byte];
 }
 
+// The first byte from at on that some pattern starts with, or end. Most of a
+// run's text is no pattern's start, so this is where a search spends its time.
+inline const char* PatternSet::nextStart(const char* at, const char* end) const {
+    if (onlyStart_ >= 0) {
+        const void* found = std::memchr(at, onlyStart_, static_cast<std::size_t>(end - at));
+        return found ? static_cast<const char*>(found) : end;
+    }
+    while (at != end && rootNext_[static_cast<unsigned char>(*at)] == 0) ++at;
+    return at;
+}
+
+// Calls found(node) with the first node along the fail chain that ends a
+// pattern, after every byte of text where some pattern ends; stops when it
+// returns false.
+template <class Found>
+void PatternSet::scan(std::string_view text, Found&& found) const {
+    if (nodes_.size() == 1) return;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    std::uint32_t node = 0;
+    while (at != end) {
+        if (node == 0) {
+            at = nextStart(at, end);
+            if (at == end) return;
+        }
+        node = next(node, static_cast<unsigned char>(*at++));
+        if (nodes_[node].output != 0 && !found(nodes_[node].output)) return;
+    }
+}
+
 std::optional<std::size_t> PatternSet::firstHeld(std::string_view text, std::size_t from) const {
     std::optional<std::size_t> first;
-    if (from >= patternCount_ || nodes_.size() == 1) return first;
-    std::uint32_t node = 0;
-    for (char c : text) {
-        node = next(node, static_cast<unsigned char>(c));
+    if (from >= patternCount_) return first;
+    scan(text, [&](std::uint32_t output) {
         // Every pattern ending here: this node's and those along its fail chain.
-        for (std::uint32_t out = nodes_[node].output; out != 0; out = nodes_[nodes_[out].fail].output) {
+        for (std::uint32_t out = output; out != 0; out = nodes_[nodes_[out].fail].output) {
             const std::uint32_t* ids = patternIds_.data() + nodes_[out].firstPattern;
-            const std::uint32_t* end = ids + nodes_[out].patternCount;
-            const std::uint32_t* at = std::lower_bound(ids, end, from);
-            if (at == end || (first && *at >= *first)) continue;
+            const std::uint32_t* last = ids + nodes_[out].patternCount;
+            const std::uint32_t* at = std::lower_bound(ids, last, from);
+            if (at == last || (first && *at >= *first)) continue;
             first = *at;
-            if (*first == from) return first; // none can come before it
+            if (*first == from) return false; // none can come before it
         }
-    }
+        return true;
+    });
     return first;
+}
+
+void PatternSet::appendHeld(std::string_view text, std::vector<std::uint32_t>& held) const {
+    scan(text, [&](std::uint32_t output) {
+        for (std::uint32_t out = output; out != 0; out = nodes_[nodes_[out].fail].output) {
+            const auto first = patternIds_.begin() + nodes_[out].firstPattern;
+            held.insert(held.end(), first, first + nodes_[out].patternCount);
+        }
+        return true;
+    });
 }
 
 HeldPatterns PatternSet::heldBy(const std::vector<std::string_view>& texts) const {
@@ -109,17 +151,14 @@ HeldPatterns PatternSet::heldBy(const std::vector<std::string_view>& texts) cons
     for (std::size_t text = 0; text < texts.size(); ++text) {
         const std::size_t start = held.patterns.size();
         held.start.push_back(start);
-        if (nodes_.size() == 1) continue;
-        std::uint32_t node = 0;
-        for (char c : texts[text]) {
-            node = next(node, static_cast<unsigned char>(c));
-            for (std::uint32_t out = nodes_[node].output; out != 0 && givenFor[out] != text + 1;
-                 out = nodes_[nodes_[out].fail].output) {
+        scan(texts[text], [&](std::uint32_t output) {
+            for (std::uint32_t out = output; out != 0 && givenFor[out] != text + 1; out = nodes_[nodes_[out].fail].output) {
                 givenFor[out] = text + 1;
                 const auto first = patternIds_.begin() + nodes_[out].firstPattern;
                 held.patterns.insert(held.patterns.end(), first, first + nodes_[out].patternCount);
             }
-        }
+            return true;
+        });
         std::sort(held.patterns.begin() + static_cast<std::ptrdiff_t>(start), held.patterns.end());
     }
     held.start.push_back(held.patterns.size());

@@ -32,11 +32,15 @@ public:
     explicit PatternSet(const std::vector<std::string>& patterns);
 
     std::size_t size() const { return patternCount_; }
+    // The length of the longest pattern that can be found; 0 when none can.
+    std::size_t longest() const { return longest_; }
 
     // The first pattern, from index `from` on, that text holds.
     std::optional<std::size_t> firstHeld(std::string_view text, std::size_t from) const;
     // The patterns each of texts holds.
     HeldPatterns heldBy(const std::vector<std::string_view>& texts) const;
+    // Appends to held every pattern text holds, in no order, some perhaps more than once.
+    void appendHeld(std::string_view text, std::vector<std::uint32_t>& held) const;
 
 private:
     struct Node {
@@ -49,12 +53,17 @@ private:
     };
 
     std::uint32_t next(std::uint32_t node, unsigned char byte) const;
+    const char* nextStart(const char* at, const char* end) const;
+    template <class Found>
+    void scan(std::string_view text, Found&& found) const;
 
     std::size_t patternCount_ = 0;
+    std::size_t longest_ = 0;
     std::vector<Node> nodes_; // node 0 is the root, the empty prefix
     std::vector<unsigned char> edgeBytes_;
     std::vector<std::uint32_t> edgeTargets_;
-    std::array<std::uint32_t, 256> rootNext_{}; // the root's move for every byte
+    std::array<std::uint32_t, 256> rootNext_{}; // the root's move for every byte; 0 for one no pattern starts with
+    int onlyStart_ = -1; // the byte every pattern starts with, when they share one
     std::vector<std::uint32_t> patternIds_;     // ascending within each node
 };
 

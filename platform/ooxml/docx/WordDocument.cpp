@@ -25,6 +25,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -221,6 +222,17 @@ struct PlacedMedia {
     PictureInfo info;
 };
 
+constexpr std::size_t noRun = SIZE_MAX;
+
+// The patterns the text of the run being filled may hold: those its template
+// text held, and those found near each replacement made in it since (one
+// that overlaps no replacement was in the text before). A replacement may
+// have taken one away, so each is looked for before it is reported.
+struct MayHold {
+    std::size_t run = noRun;             // index into the template's runs; noRun: no run
+    std::vector<std::uint32_t> patterns; // ascending, each once
+};
+
 } // namespace
 
 struct DocumentEdits {
@@ -228,6 +240,7 @@ struct DocumentEdits {
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
     std::vector<std::size_t> positions; // working space of replaceAll
+    MayHold mayHold;
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
@@ -266,11 +279,21 @@ std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragra
 
 namespace {
 
-const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
-    if (paragraph >= parsed.index.paragraphs.size())
-        throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
-                      std::to_string(parsed.index.paragraphs.size()) + ")");
+[[noreturn, gnu::noinline, gnu::cold]] void refuseParagraph(const ParsedTemplate& parsed, std::size_t paragraph) {
+    throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
+                  std::to_string(parsed.index.paragraphs.size()) + ")");
+}
+
+// Asked for every run of every document: the check stays small enough to inline.
+inline const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
+    if (paragraph >= parsed.index.paragraphs.size()) refuseParagraph(parsed, paragraph);
     return parsed.index.paragraphs[paragraph];
+}
+
+// The run's index into the template's runs; noRun for one appended to the paragraph.
+std::size_t templateRunIndex(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    return run < p.runCount ? p.firstRun + run : noRun;
 }
 
 std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
@@ -319,6 +342,51 @@ bool matchable(std::string_view pattern) {
     return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
 }
 
+// The patterns the template's text of run `global` holds, ascending.
+std::span<const std::uint32_t> templateHeld(const TemplatePatterns& patterns, std::size_t global) {
+    const HeldPatterns& held = patterns.held;
+    return std::span<const std::uint32_t>(held.patterns).subspan(held.start[global], held.start[global + 1] - held.start[global]);
+}
+
+// Brings mayHold up to date after the occurrences of a pattern of patternSize
+// at positions in template run `global` (noRun: an appended run) became
+// replacementSize bytes each of what is now text.
+void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::size_t global, bool wasTemplateText,
+                       std::string_view text, const std::vector<std::size_t>& positions, std::size_t patternSize,
+                       std::size_t replacementSize) {
+    if (global == noRun) return;
+    if (wasTemplateText) {
+        const auto held = templateHeld(patterns, global);
+        mayHold.run = global;
+        mayHold.patterns.assign(held.begin(), held.end());
+    } else if (mayHold.run != global) {
+        return; // what it holds is unknown: its whole text is searched when asked
+    }
+    if (positions.empty() || patterns.search.longest() == 0) return;
+    // A pattern a replacement brought in, or one a removal joined, overlaps
+    // the new text (or both sides of a removal), so it lies within `reach`
+    // bytes of it. The stretches around the occurrences are searched, those
+    // that overlap as one.
+    const std::size_t reach = patterns.search.longest() - 1;
+    auto searchStretch = [&](std::size_t begin, std::size_t end) {
+        patterns.search.appendHeld(text.substr(begin, end - begin), mayHold.patterns);
+    };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t at = positions[i] - i * patternSize + i * replacementSize; // in the new text
+        const std::size_t from = at > reach ? at - reach : 0;
+        if (i == 0 || from > end) {
+            if (i > 0) searchStretch(begin, end);
+            begin = from;
+        }
+        end = std::min(text.size(), at + replacementSize + reach);
+    }
+    searchStretch(begin, end);
+    std::sort(mayHold.patterns.begin(), mayHold.patterns.end());
+    mayHold.patterns.erase(std::unique(mayHold.patterns.begin(), mayHold.patterns.end()), mayHold.patterns.end());
+}
+
 } // namespace
 
 const std::vector<std::string>& WordDocument::patterns() const { return patterns_->patterns; }
@@ -329,11 +397,18 @@ std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, st
         const std::size_t global = p.firstRun + run;
         const RunEdit* edit = edits_->runs.find(global);
         if (!edit || !edit->text) {
-            const HeldPatterns& held = patterns_->held;
-            const auto end = held.patterns.begin() + static_cast<std::ptrdiff_t>(held.start[global + 1]);
-            const auto at = std::lower_bound(held.patterns.begin() + static_cast<std::ptrdiff_t>(held.start[global]), end, from);
-            if (at == end) return std::nullopt;
+            const auto held = templateHeld(*patterns_, global);
+            const auto at = std::lower_bound(held.begin(), held.end(), from);
+            if (at == held.end()) return std::nullopt;
             return *at;
+        }
+        const MayHold& mayHold = edits_->mayHold;
+        if (mayHold.run == global) {
+            const std::string_view text = edit->text->text;
+            for (auto at = std::lower_bound(mayHold.patterns.begin(), mayHold.patterns.end(), from);
+                 at != mayHold.patterns.end(); ++at)
+                if (text.find(patterns_->patterns[*at]) != std::string_view::npos) return *at;
+            return std::nullopt;
         }
     }
     return patterns_->search.firstHeld(currentText(*parsed_, *edits_, paragraph, run), from);
@@ -369,6 +444,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
     std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
     assignText(*edit.text, writable);
+    if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
@@ -381,8 +457,15 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
                                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
     std::string checked;
     if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    const std::string_view written = plain ? replacement : std::string_view(checked);
+    const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
+    const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
+    const bool wasTemplateText = global != noRun && (!before || !before->text);
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked), edits_->positions);
+    const std::size_t count = replaceAll(*edit.text, pattern, written, edits_->positions);
+    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, edits_->positions,
+                      pattern.size(), written.size());
+    return count;
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {

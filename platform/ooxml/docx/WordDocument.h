@@ -50,10 +50,11 @@ public:
     // The place in patterns() of the first pattern, from place `from` on, that
     // the run's text holds now; none when it holds none of them. An empty
     // pattern, or one holding objectCharacter, is never held. Which patterns
-    // the template's own text of each run holds is found once, when the
-    // template is opened, so for a run whose text is unchanged this costs a
-    // look-up, not a search; a changed run's text is searched for all the
-    // patterns at once, at the cost of its length.
+    // the template's text of each run holds is found once per template, so
+    // for an unchanged run this is a look-up. After replaceInRun only the text
+    // near the replacements is searched again (for all patterns at once), so
+    // filling a run costs its text and the occurrences, not the number of
+    // patterns; a run whose text setRunText set is searched whole.
     std::optional<std::size_t> nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const;
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.

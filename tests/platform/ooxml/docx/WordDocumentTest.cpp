@@ -459,5 +459,46 @@ TEST_F(WordDocumentTest, NamesTheNextPatternTheRunHoldsNow) {
     EXPECT_EQ(WordDocument::open(path).patterns(), std::vector<std::string>());
 }
 
+// After a replacement only the text near it can hold a pattern it did not
+// hold before: one reaching to either edge of the new text, or joined across a
+// removal, is found, and one the replacement broke is no longer named.
+TEST_F(WordDocumentTest, NextPatternFollowsReplacementsInTheRun) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> patterns;
+        std::string pattern; // replaced...
+        std::string value;   // ...by this
+        std::optional<std::size_t> next; // nextPatternIn(.., 1) after it
+    };
+    const Case cases[] = {
+        {"ends where the value starts", "abcdefgx", {"x", "abcdefgh"}, "x", "h", 1},
+        {"starts where the value ends", "xbcdefgh", {"x", "abcdefgh"}, "x", "a", 1},
+        {"joined across a removal", "abcdXefgh", {"X", "abcdefgh"}, "X", "", 1},
+        {"inside a long value", "x", {"x", "ab"}, "x", "zzzzzzabzzzzzz", 1},
+        {"at the first of two far occurrences", "xbcdefgh zzzzzzzzzzzzzzzzzzzz x", {"x", "abcdefgh"}, "x", "a", 1},
+        {"at the second of two far occurrences", "x zzzzzzzzzzzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "a", 1},
+        {"after a longer value", "xx zzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "aaaaaaaaaaaaaa", 1},
+        {"broken by the replacement", "abc", {"ab", "bc"}, "ab", "x", std::nullopt},
+        {"taken away with its tag", "xab", {"xab", "ab"}, "xab", "", std::nullopt},
+    };
+    std::string body;
+    for (const Case& c : cases) body += "<w:p><w:r><w:t>" + c.text + "</w:t></w:r></w:p>";
+    const std::filesystem::path path = writeTemplate(documentXml(body));
+    for (std::size_t paragraph = 0; paragraph < std::size(cases); ++paragraph) {
+        const Case& c = cases[paragraph];
+        SCOPED_TRACE(c.what);
+        WordDocument document = WordDocument::open(path, c.patterns);
+        ASSERT_GT(document.replaceInRun(paragraph, 0, c.pattern, c.value), 0u);
+        EXPECT_EQ(document.nextPatternIn(paragraph, 0, 1), c.next);
+    }
+
+    // Text set whole is searched whole.
+    WordDocument document = WordDocument::open(path, {"x", "ab"});
+    ASSERT_EQ(document.replaceInRun(3, 0, "x", "y"), 1u);
+    document.setRunText(3, 0, "ab");
+    EXPECT_EQ(document.nextPatternIn(3, 0, 1), std::optional<std::size_t>(1));
+}
+
 } // namespace
 } // namespace paperloom::ooxml
