@@ -56,12 +56,12 @@ void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::
                   describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-// Removes the marker from the run and places the picture in a new run at the
-// end of the paragraph, asking for the picture first when image is empty.
-// Returns the picture path.
+// Removes the marker from the run; where it was there, places the picture in
+// a new run at the end of the paragraph, asking for the picture first when
+// image is empty. Returns the picture path.
 std::string placePictureFor(Platform& platform, ooxml::WordDocument& document, std::size_t paragraph,
                             std::size_t run, std::string image) {
-    document.replaceInRun(paragraph, run, imageMarker, "");
+    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return image;
     if (image.empty()) {
         const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
         if (!chosen) {
@@ -93,14 +93,15 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         const std::size_t runs = document.runCount(paragraph);
         for (std::size_t run = 0; run < runs; ++run) {
             // The marker, then each tag in column order: the document names the
-            // next one the run's text holds at that moment, so a value can
+            // next one the run's text can hold at that moment, so a value can
             // bring in a later tag and a removal can join text into one.
             for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
                 if (step.placesPicture) image = placePictureFor(platform, document, paragraph, run, std::move(image));
-                else if (step.badCharacter) refuseValue(step, row); // refused only where it would be written
-                else document.replaceInRun(paragraph, run, step.pattern, step.text);
+                else if (!step.badCharacter) document.replaceInRun(paragraph, run, step.pattern, step.text);
+                // Refused only where it would be written.
+                else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
             }
         }
     }

@@ -224,10 +224,10 @@ struct PlacedMedia {
 
 constexpr std::size_t noRun = SIZE_MAX;
 
-// The patterns the text of the run being filled may hold: those its template
+// The patterns the text of the run being filled can hold: those its template
 // text held, and those found near each replacement made in it since (one
-// that overlaps no replacement was in the text before). A replacement may
-// have taken one away, so each is looked for before it is reported.
+// that overlaps no replacement was in the text before). Some may have been
+// taken away by a replacement since.
 struct MayHold {
     std::size_t run = noRun;             // index into the template's runs; noRun: no run
     std::vector<std::uint32_t> patterns; // ascending, each once
@@ -343,9 +343,9 @@ bool matchable(std::string_view pattern) {
 }
 
 // The patterns the template's text of run `global` holds, ascending.
-std::span<const std::uint32_t> templateHeld(const TemplatePatterns& patterns, std::size_t global) {
+inline std::span<const std::uint32_t> templateHeld(const TemplatePatterns& patterns, std::size_t global) {
     const HeldPatterns& held = patterns.held;
-    return std::span<const std::uint32_t>(held.patterns).subspan(held.start[global], held.start[global + 1] - held.start[global]);
+    return {held.patterns.data() + held.start[global], held.patterns.data() + held.start[global + 1]};
 }
 
 // Brings mayHold up to date after the occurrences of a pattern of patternSize
@@ -382,7 +382,9 @@ void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::
         }
         end = std::min(text.size(), at + replacementSize + reach);
     }
+    const std::size_t known = mayHold.patterns.size();
     searchStretch(begin, end);
+    if (mayHold.patterns.size() == known) return;
     std::sort(mayHold.patterns.begin(), mayHold.patterns.end());
     mayHold.patterns.erase(std::unique(mayHold.patterns.begin(), mayHold.patterns.end()), mayHold.patterns.end());
 }
@@ -397,18 +399,18 @@ std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, st
         const std::size_t global = p.firstRun + run;
         const RunEdit* edit = edits_->runs.find(global);
         if (!edit || !edit->text) {
+            // As the template has it: most runs hold no pattern at all.
             const auto held = templateHeld(*patterns_, global);
+            if (held.empty()) return std::nullopt;
             const auto at = std::lower_bound(held.begin(), held.end(), from);
             if (at == held.end()) return std::nullopt;
             return *at;
         }
         const MayHold& mayHold = edits_->mayHold;
         if (mayHold.run == global) {
-            const std::string_view text = edit->text->text;
-            for (auto at = std::lower_bound(mayHold.patterns.begin(), mayHold.patterns.end(), from);
-                 at != mayHold.patterns.end(); ++at)
-                if (text.find(patterns_->patterns[*at]) != std::string_view::npos) return *at;
-            return std::nullopt;
+            const auto at = std::lower_bound(mayHold.patterns.begin(), mayHold.patterns.end(), from);
+            if (at == mayHold.patterns.end()) return std::nullopt;
+            return *at;
         }
     }
     return patterns_->search.firstHeld(currentText(*parsed_, *edits_, paragraph, run), from);

@@ -48,13 +48,16 @@ public:
     // The patterns the document was opened for.
     const std::vector<std::string>& patterns() const;
     // The place in patterns() of the first pattern, from place `from` on, that
-    // the run's text holds now; none when it holds none of them. An empty
-    // pattern, or one holding objectCharacter, is never held. Which patterns
-    // the template's text of each run holds is found once per template, so
-    // for an unchanged run this is a look-up. After replaceInRun only the text
-    // near the replacements is searched again (for all patterns at once), so
-    // filling a run costs its text and the occurrences, not the number of
-    // patterns; a run whose text setRunText set is searched whole.
+    // the run's text can hold; none when it can hold none of them. Every
+    // pattern the text holds now is named; so, for a run filled with
+    // replaceInRun, may be one that a replacement has since taken away
+    // (replaceInRun then finds nothing). An empty pattern, or one holding
+    // objectCharacter, is never held. Which patterns the template's text of
+    // each run holds is found once per template, so for an unchanged run this
+    // is a look-up. After replaceInRun only the text near the replacements is
+    // searched again (for all patterns at once), so filling a run costs its
+    // text and the occurrences, not the number of patterns; a run whose text
+    // setRunText set is searched whole.
     std::optional<std::size_t> nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const;
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
