@@ -33,6 +33,8 @@ std::vector<Step> stepsFor(const std::vector<std::string>& tags, const RowRecord
     std::vector<Step> steps;
     steps.reserve(tags.size() + 1);
     steps.push_back({imageMarker, "", true, std::nullopt});
+    // An empty tag would match between every pair of characters; the
+    // document never names it.
     for (std::size_t column = 1; column <= tags.size(); ++column) {
         Step step{tags[column - 1], textForm(row.value(column)), false, std::nullopt};
         step.badCharacter = findXmlInvalidCharacter(step.text);

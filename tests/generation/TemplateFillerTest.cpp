@@ -284,6 +284,21 @@ TEST_F(Filler, RefusesNamesWindowsCannotHold) {
 }
 #endif
 
+// The document names patterns by their place in the list it was opened for,
+// so one opened for other tags is refused rather than filled wrongly.
+TEST_F(Filler, RefusesADocumentOpenedForOtherTags) {
+    test::writePackage(stage.path("Offer.docx"), docxParts(paragraph({"File Name"})));
+    const RowRecord row{0, 2, std::vector<CellValue>{std::string("Jane"), std::string("Ann")}};
+    for (const std::vector<std::string>& opened : {std::vector<std::string>{}, fillPatterns({"File"}),
+                                                   fillPatterns({"Name", "File"})}) {
+        WordDocument document = WordDocument::open(stage.path("Offer.docx"), opened);
+        EXPECT_THROW(generateWordDocument(stage.platform, document, {"File", "Name"}, row, resultFolder, "Offer.docx",
+                                          "", names),
+                     Failure);
+    }
+    EXPECT_TRUE(savedNames().empty());
+}
+
 TEST_F(Filler, EndsTheRowWhenThePictureCannotBeHad) {
     stage.dialog.answers.push_back(std::nullopt);
     try {

@@ -414,9 +414,9 @@ TEST_F(WordDocumentTest, OpenerReusesTheIndexOnlyForTheSameBytes) {
     EXPECT_EQ(opener.open(path).runText(0, 0), "Name two");
 }
 
-// Which patterns a run holds: read from the template for a run whose text is
-// unchanged, searched in the current text of a changed one; reported in the
-// order of the list, each from `from` on.
+// Which patterns a run can hold: read from the template for a run whose text
+// is unchanged, found in the current text of a changed one; named in the
+// order of the list, from `from` on.
 TEST_F(WordDocumentTest, NamesTheNextPatternTheRunHoldsNow) {
     const std::string sym = "<w:sym w:font=\"Symbol\" w:char=\"F0E0\"/>";
     std::filesystem::path path = writeTemplate(documentXml(
