@@ -53,10 +53,13 @@ void main(Platform& platform) {
     const Table table = getExcelFile(platform.fileSystem);
     const std::string folder = createFolder(platform, wordFile);
 
+    // Every row's document is opened for the same patterns, so which of them
+    // the template's runs hold is found once.
+    const std::vector<std::string> patterns = fillPatterns(table.tags);
     std::string image;
     DocumentNames names;
     for (const RowRecord& row : table.rows) {
-        ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath);
+        ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
         image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
     }
 

@@ -1,52 +1,62 @@
 #include "generation/TemplateFiller.h"
 
 #include "generation/TextForm.h"
-#include "platform/util/Utf8Text.h"
+#include "platform/system/AtomicSave.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
-#include "platform/system/AtomicSave.h"
+#include "platform/util/Utf8Text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace paperloom {
 
-namespace {
-
-// One column's replacement, worked out once per row.
-struct Replacement {
-    std::size_t pattern; // its tag's place in changingPatterns
-    std::string tag;
-    std::string text;
-    std::optional<BadCharacter> badCharacter;  // set when XML 1.0 cannot hold text
-};
-
-std::vector<Replacement> replacementsFor(const std::vector<std::string>& tags, const RowRecord& row) {
-    std::vector<Replacement> replacements;
-    replacements.reserve(tags.size());
-    for (std::size_t column = 1; column <= tags.size(); ++column) {
-        // An empty tag would match between every pair of characters; it matches nothing.
-        if (tags[column - 1].empty()) continue;
-        Replacement replacement{column, tags[column - 1], textForm(row.value(column)), std::nullopt};
-        replacement.badCharacter = findXmlInvalidCharacter(replacement.text);
-        replacements.push_back(std::move(replacement));
-    }
-    return replacements;
-}
-
-[[noreturn]] void refuseValue(const Replacement& replacement, const RowRecord& row) {
-    throw Failure(cellLocation(row, replacement.tag) + ": the value holds " +
-                  describeCharacter(*replacement.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
-}
-
-// What can change a run: the marker (first) and every tag, in column order.
-// A run whose template text holds none of them is left as it is, whatever
-// the row's values are.
-std::vector<std::string> changingPatterns(const std::vector<std::string>& tags) {
+std::vector<std::string> fillPatterns(const std::vector<std::string>& tags) {
     std::vector<std::string> patterns;
     patterns.reserve(tags.size() + 1);
     patterns.emplace_back(imageMarker);
     patterns.insert(patterns.end(), tags.begin(), tags.end());
     return patterns;
+}
+
+namespace {
+
+// One step of filling a run: the pattern it looks for and what takes its
+// place. A row's steps follow fillPatterns: the marker's, then each column's.
+struct Step {
+    std::string_view pattern;
+    std::string text;           // the row's value in its text form; nothing for the marker
+    bool placesPicture = false; // the marker's step: a picture follows the run
+    std::optional<BadCharacter> badCharacter; // set when XML 1.0 cannot hold text
+};
+
+std::vector<Step> stepsFor(const std::vector<std::string>& tags, const RowRecord& row) {
+    std::vector<Step> steps;
+    steps.reserve(tags.size() + 1);
+    steps.push_back({imageMarker, "", true, std::nullopt});
+    // An empty tag would match between every pair of characters; the
+    // document never names it.
+    for (std::size_t column = 1; column <= tags.size(); ++column) {
+        Step step{tags[column - 1], textForm(row.value(column)), false, std::nullopt};
+        step.badCharacter = findXmlInvalidCharacter(step.text);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+// The filler and the document agree on what each pattern stands for only when
+// the document was opened for these tags.
+void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::string>& tags) {
+    const std::vector<std::string>& patterns = document.patterns();
+    if (patterns.size() != tags.size() + 1 || patterns.front() != imageMarker ||
+        !std::equal(tags.begin(), tags.end(), patterns.begin() + 1))
+        throw Failure("the template was opened for other tags than the workbook's columns, so its tags cannot be "
+                      "filled; this is a fault of Paperloom itself");
+}
+
+[[noreturn]] void refuseValue(const Step& step, const RowRecord& row) {
+    throw Failure(cellLocation(row, step.pattern) + ": the value holds " +
+                  describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
 // The picture file, read through the file system once per document: every
@@ -68,50 +78,54 @@ private:
     std::optional<ooxml::PictureFile> picture_;
 };
 
+// Removes the marker from the run; where it was there, places the picture in
+// a new run at the end of the paragraph, asking for the picture first when
+// image is empty. Returns the picture path.
+std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::WordDocument& document,
+                            std::size_t paragraph, std::size_t run, std::string image) {
+    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return image;
+    if (image.empty()) {
+        const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
+        if (!chosen) {
+            throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
+                          "\") was cancelled, so the template's {{image}} has no picture. Run "
+                          "Paperloom again and choose a picture file, or remove {{image}} from "
+                          "the template.");
+        }
+        image = utf8Path(*chosen);
+    }
+    const std::size_t pictureRun = document.appendRun(paragraph);
+    document.placePicture(paragraph, pictureRun, picture.read(image));
+    return image;
+}
+
 } // namespace
 
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
                                  const std::vector<std::string>& tags, const RowRecord& row,
                                  const std::string& resultFolder, const std::string& wordFile,
                                  std::string image, DocumentNames& names) {
+    checkOpenedFor(document, tags);
     const std::string firstValue = documentNameStem(tags, row);
-    const std::vector<Replacement> replacements = replacementsFor(tags, row);
+    const std::vector<Step> steps = stepsFor(tags, row);
     PictureReader picture(platform.fileSystem);
 
-    // Only the template's own runs are visited (not those appended for
-    // pictures below), and of them only those that hold a tag or the marker:
-    // the search is made once per template, not per row.
-    for (const ooxml::RunPosition& position : document.templateRunsHoldingAny(changingPatterns(tags))) {
-        const std::size_t paragraph = position.paragraph;
-        const std::size_t run = position.run;
-        // Until a step changes the run its text is the template's, so a tag the
-        // template's text does not hold cannot be there; after, a value may
-        // have brought in a later tag, so every one is looked for.
-        bool changed = false;
-        if (position.mayHold(0) && document.replaceInRun(paragraph, run, imageMarker, "") > 0) {
-            changed = true;
-            if (image.empty()) {
-                const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
-                if (!chosen) {
-                    throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
-                                  "\") was cancelled, so the template's {{image}} has no picture. Run "
-                                  "Paperloom again and choose a picture file, or remove {{image}} from "
-                                  "the template.");
-                }
-                image = utf8Path(*chosen);
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        // The runs as they stand before the paragraph is filled: those
+        // appended for pictures are not visited.
+        const std::size_t runs = document.runCount(paragraph);
+        for (std::size_t run = 0; run < runs; ++run) {
+            // The marker, then each tag in column order: the document names the
+            // next one the run's text can hold at that moment, so a value can
+            // bring in a later tag and a removal can join text into one.
+            for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
+                 next = document.nextPatternIn(paragraph, run, *next + 1)) {
+                const Step& step = steps[*next];
+                if (step.placesPicture) image = placePictureFor(platform, picture, document, paragraph, run, std::move(image));
+                else if (!step.badCharacter) document.replaceInRun(paragraph, run, step.pattern, step.text);
+                // Refused only where it would be written.
+                else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
             }
-            const std::size_t pictureRun = document.appendRun(paragraph);
-            document.placePicture(paragraph, pictureRun, picture.read(image));
-        }
-        for (const Replacement& replacement : replacements) {
-            if (!changed && !position.mayHold(replacement.pattern)) continue;
-            if (replacement.badCharacter) {
-                // Refused only where the value would actually be written.
-                if (document.runTextView(paragraph, run).find(replacement.tag) != std::string_view::npos)
-                    refuseValue(replacement, row);
-                continue;
-            }
-            if (document.replaceInRun(paragraph, run, replacement.tag, replacement.text) > 0) changed = true;
         }
     }
 

@@ -16,6 +16,12 @@ namespace paperloom {
 inline constexpr const char* imageMarker = "{{image}}";
 inline constexpr const char* imageDialogTitle = "Choose image file:";
 
+// What a fill looks for in each run, in the order it looks: the picture
+// marker, then each column's tag. The documents generateWordDocument fills
+// are opened for these patterns.
+std::vector<std::string> fillPatterns(const std::vector<std::string>& tags);
+
+// Fills document, opened for fillPatterns(tags), with row and saves it.
 // Returns the picture path: image as passed in, or the one chosen in the
 // picture dialog when the template holds the marker and image was empty.
 // names is the run's memory of the document names given so far; the

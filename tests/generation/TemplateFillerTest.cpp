@@ -43,7 +43,8 @@ protected:
     std::string fill(const std::string& bodyXml, const std::vector<std::string>& tags,
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
-        WordDocument document = WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx");
+        WordDocument document =
+            WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx", fillPatterns(tags));
         const RowRecord row{0, 2, values};
         return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
     }
@@ -274,7 +275,8 @@ TEST(FillerOnDisk, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
     std::filesystem::create_directories(stage.path(resultFolder));
     DocumentNames names;
     const auto fill = [&](const std::string& firstValue) {
-        WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))), "Offer.docx");
+        WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))),
+                                                        "Offer.docx", fillPatterns({"File"}));
         generateWordDocument(stage.platform, document, {"File"}, RowRecord{0, 2, std::vector<CellValue>{CellValue(firstValue)}},
                              resultFolder, "Offer.docx", "", names);
     };
@@ -306,6 +308,21 @@ TEST_F(Filler, RefusesNamesWindowsCannotHold) {
     EXPECT_TRUE(savedNames().empty());
 }
 #endif
+
+// The document names patterns by their place in the list it was opened for,
+// so one opened for other tags is refused rather than filled wrongly.
+TEST_F(Filler, RefusesADocumentOpenedForOtherTags) {
+    const std::string bytes = test::zipParts(templateParts(paragraph({"File Name"})));
+    const RowRecord row{0, 2, std::vector<CellValue>{std::string("Jane"), std::string("Ann")}};
+    for (const std::vector<std::string>& opened : {std::vector<std::string>{}, fillPatterns({"File"}),
+                                                   fillPatterns({"Name", "File"})}) {
+        WordDocument document = WordDocument::fromBytes(bytes, "Offer.docx", opened);
+        EXPECT_THROW(generateWordDocument(stage.platform, document, {"File", "Name"}, row, resultFolder, "Offer.docx",
+                                          "", names),
+                     Failure);
+    }
+    EXPECT_TRUE(savedNames().empty());
+}
 
 TEST_F(Filler, EndsTheRowWhenThePictureCannotBeHad) {
     stage.dialog.answers.push_back(std::nullopt);

@@ -12,12 +12,16 @@
 #include "tests/support/PackageBuilder.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace paperloom::test {
 
-// The document in the file path, named by its path.
-inline ooxml::WordDocument openDocument(const std::filesystem::path& path) {
-    return ooxml::WordDocument::fromBytes(readFile(path), utf8Path(path));
+// The document in the file path, named by its path, opened for a fill
+// that looks for patterns.
+inline ooxml::WordDocument openDocument(const std::filesystem::path& path,
+                                        const std::vector<std::string>& patterns = {}) {
+    return ooxml::WordDocument::fromBytes(readFile(path), utf8Path(path), patterns);
 }
 
 // Writes the document's package to path.

@@ -43,7 +43,8 @@ std::string writableText(std::string_view text, std::string_view context);
 // replacement (already writable); returns the count. A pattern holding
 // objectCharacter matches nothing. The text is changed in
 // place; positions is working space, kept by the caller so that repeated
-// calls allocate nothing once it and the text have grown.
+// calls allocate nothing once it and the text have grown. On return it holds
+// where the occurrences began in the text as it was.
 std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
                        std::vector<std::size_t>& positions);
 

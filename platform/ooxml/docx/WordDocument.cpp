@@ -7,6 +7,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/DrawingIds.h"
 #include "platform/ooxml/docx/InlinePicture.h"
+#include "platform/ooxml/docx/PatternSet.h"
 #include "platform/ooxml/opc/OpenDocument.h"
 #include "platform/ooxml/zip/EncodedPart.h"
 #include "platform/ooxml/zip/PackageWriter.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -49,12 +51,6 @@ std::string directoryOf(std::string_view part) {
 
 } // namespace
 
-// The template's runs that hold any of patterns.
-struct RunTextSearch {
-    std::vector<std::string> patterns;
-    std::vector<RunPosition> runs;
-};
-
 // Everything worked out once per template file; shared by the documents
 // opened from the same bytes and never changed after it is built.
 struct ParsedTemplate {
@@ -74,14 +70,6 @@ struct ParsedTemplate {
     // Deflates each document's main part from the template's; only for a main
     // part that is the template's own bytes, not one turned into UTF-8.
     std::optional<DeflateSplicer> mainDeflate;
-    // The one thing that changes after the template is built: the answer of
-    // templateRunsHoldingAny, remembered for the next document. Documents are
-    // filled one at a time.
-    mutable std::unique_ptr<RunTextSearch> lastSearch;
-    // The compressed relationships and content types the last documents
-    // saved: with a picture placed they differ from the template's but are
-    // the same in every document of a run, so they are compressed once.
-    mutable EncodedPartCache savedParts;
 
     ParsedTemplate(std::string displayName, std::string bytes);
 };
@@ -155,6 +143,22 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     if (!mainTranscoded) mainDeflate.emplace(mainXml);
 }
 
+// The patterns a fill looks for and, for every template run, which of them
+// its template text holds; worked out once per template and patterns, and
+// never changed after.
+struct TemplatePatterns {
+    std::vector<std::string> patterns;
+    PatternSet search;
+    HeldPatterns held; // by index into the template's runs
+
+    TemplatePatterns(const DocumentIndex& index, const std::vector<std::string>& list) : patterns(list), search(list) {
+        std::vector<std::string_view> texts;
+        texts.reserve(index.runs.size());
+        for (const IndexedRun& run : index.runs) texts.push_back(index.runText(run));
+        held = search.heldBy(texts);
+    }
+};
+
 namespace {
 
 // A run's changes: its text when it was written, and pictures placed in it.
@@ -209,6 +213,17 @@ struct PlacedMedia {
     PictureInfo info;
 };
 
+constexpr std::size_t noRun = SIZE_MAX;
+
+// The patterns the text of the run being filled can hold: those its template
+// text held, and those found near each replacement made in it since (one
+// that overlaps no replacement was in the text before). Some may have been
+// taken away by a replacement since.
+struct MayHold {
+    std::size_t run = noRun;             // index into the template's runs; noRun: no run
+    std::vector<std::uint32_t> patterns; // ascending, each once
+};
+
 } // namespace
 
 struct DocumentEdits {
@@ -216,6 +231,7 @@ struct DocumentEdits {
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
     std::vector<std::size_t> positions; // working space of replaceAll
+    MayHold mayHold;
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
@@ -223,8 +239,10 @@ struct DocumentEdits {
     explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
 };
 
-WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed)
-    : parsed_(std::move(parsed)), edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns,
+                           std::shared_ptr<EncodedPartCache> savedParts)
+    : parsed_(std::move(parsed)), patterns_(std::move(patterns)), savedParts_(std::move(savedParts)),
+      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
     edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
 }
 
@@ -232,25 +250,44 @@ WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
-WordDocument WordDocument::fromBytes(std::string bytes, std::string displayName) {
-    return WordDocument(std::make_shared<const ParsedTemplate>(std::move(displayName), std::move(bytes)));
+WordDocument WordDocument::fromBytes(std::string bytes, std::string displayName,
+                                     const std::vector<std::string>& patterns) {
+    auto parsed = std::make_shared<const ParsedTemplate>(std::move(displayName), std::move(bytes));
+    auto held = std::make_shared<const TemplatePatterns>(parsed->index, patterns);
+    return WordDocument(std::move(parsed), std::move(held), std::make_shared<EncodedPartCache>());
 }
 
-WordDocument DocumentOpener::open(std::string bytes, const std::string& displayName) {
-    if (!last_ || last_->name != displayName || last_->package.bytes() != bytes)
+WordDocument DocumentOpener::open(std::string bytes, const std::string& displayName,
+                                  const std::vector<std::string>& patterns) {
+    if (!last_ || last_->name != displayName || last_->package.bytes() != bytes) {
         last_ = std::make_shared<const ParsedTemplate>(displayName, std::move(bytes));
-    return WordDocument(last_);
+        lastPatterns_.reset();
+        savedParts_ = std::make_shared<EncodedPartCache>();
+    }
+    if (!lastPatterns_ || lastPatterns_->patterns != patterns)
+        lastPatterns_ = std::make_shared<const TemplatePatterns>(last_->index, patterns);
+    return WordDocument(last_, lastPatterns_, savedParts_);
 }
 
 std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragraphs.size(); }
 
 namespace {
 
-const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
-    if (paragraph >= parsed.index.paragraphs.size())
-        throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
-                      std::to_string(parsed.index.paragraphs.size()) + ")");
+[[noreturn, gnu::noinline, gnu::cold]] void refuseParagraph(const ParsedTemplate& parsed, std::size_t paragraph) {
+    throw Failure(parsed.who + ": there is no paragraph " + std::to_string(paragraph + 1) + " in the body (it has " +
+                  std::to_string(parsed.index.paragraphs.size()) + ")");
+}
+
+// Asked for every run of every document: the check stays small enough to inline.
+inline const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::size_t paragraph) {
+    if (paragraph >= parsed.index.paragraphs.size()) refuseParagraph(parsed, paragraph);
     return parsed.index.paragraphs[paragraph];
+}
+
+// The run's index into the template's runs; noRun for one appended to the paragraph.
+std::size_t templateRunIndex(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    return run < p.runCount ? p.firstRun + run : noRun;
 }
 
 std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
@@ -292,10 +329,6 @@ std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const 
     return std::string(currentText(*parsed_, *edits_, paragraph, run));
 }
 
-std::string_view WordDocument::runTextView(std::size_t paragraph, std::size_t run) const {
-    return currentText(*parsed_, *edits_, paragraph, run);
-}
-
 namespace {
 
 // Empty patterns and patterns holding objectCharacter match nothing.
@@ -303,28 +336,78 @@ bool matchable(std::string_view pattern) {
     return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
 }
 
+// The patterns the template's text of run `global` holds, ascending.
+inline std::span<const std::uint32_t> templateHeld(const TemplatePatterns& patterns, std::size_t global) {
+    const HeldPatterns& held = patterns.held;
+    return {held.patterns.data() + held.start[global], held.patterns.data() + held.start[global + 1]};
+}
+
+// Brings mayHold up to date after the occurrences of a pattern of patternSize
+// at positions in template run `global` (noRun: an appended run) became
+// replacementSize bytes each of what is now text.
+void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::size_t global, bool wasTemplateText,
+                       std::string_view text, const std::vector<std::size_t>& positions, std::size_t patternSize,
+                       std::size_t replacementSize) {
+    if (global == noRun) return;
+    if (wasTemplateText) {
+        const auto held = templateHeld(patterns, global);
+        mayHold.run = global;
+        mayHold.patterns.assign(held.begin(), held.end());
+    } else if (mayHold.run != global) {
+        return; // what it holds is unknown: its whole text is searched when asked
+    }
+    if (positions.empty() || patterns.search.longest() == 0) return;
+    // A pattern a replacement brought in, or one a removal joined, overlaps
+    // the new text (or both sides of a removal), so it lies within `reach`
+    // bytes of it. The stretches around the occurrences are searched, those
+    // that overlap as one.
+    const std::size_t reach = patterns.search.longest() - 1;
+    auto searchStretch = [&](std::size_t begin, std::size_t end) {
+        patterns.search.appendHeld(text.substr(begin, end - begin), mayHold.patterns);
+    };
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::size_t at = positions[i] - i * patternSize + i * replacementSize; // in the new text
+        const std::size_t from = at > reach ? at - reach : 0;
+        if (i == 0 || from > end) {
+            if (i > 0) searchStretch(begin, end);
+            begin = from;
+        }
+        end = std::min(text.size(), at + replacementSize + reach);
+    }
+    const std::size_t known = mayHold.patterns.size();
+    searchStretch(begin, end);
+    if (mayHold.patterns.size() == known) return;
+    std::sort(mayHold.patterns.begin(), mayHold.patterns.end());
+    mayHold.patterns.erase(std::unique(mayHold.patterns.begin(), mayHold.patterns.end()), mayHold.patterns.end());
+}
+
 } // namespace
 
-const std::vector<RunPosition>& WordDocument::templateRunsHoldingAny(const std::vector<std::string>& patterns) const {
-    const ParsedTemplate& parsed = *parsed_;
-    if (parsed.lastSearch && parsed.lastSearch->patterns == patterns) return parsed.lastSearch->runs;
-    auto search = std::make_unique<RunTextSearch>();
-    search->patterns = patterns;
-    const DocumentIndex& index = parsed.index;
-    for (std::size_t paragraph = 0; paragraph < index.paragraphs.size(); ++paragraph) {
-        const IndexedParagraph& p = index.paragraphs[paragraph];
-        for (std::size_t run = 0; run < p.runCount; ++run) {
-            std::string_view text = index.runText(index.runs[p.firstRun + run]);
-            std::uint64_t held = 0;
-            for (std::size_t i = 0; i < patterns.size(); ++i) {
-                const std::uint64_t bit = std::uint64_t{1} << (i < 63 ? i : 63);
-                if ((held & bit) == 0 && matchable(patterns[i]) && text.find(patterns[i]) != std::string_view::npos) held |= bit;
-            }
-            if (held != 0) search->runs.push_back({paragraph, run, held});
+const std::vector<std::string>& WordDocument::patterns() const { return patterns_->patterns; }
+
+std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const {
+    const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
+    if (run < p.runCount) {
+        const std::size_t global = p.firstRun + run;
+        const RunEdit* edit = edits_->runs.find(global);
+        if (!edit || !edit->text) {
+            // As the template has it: most runs hold no pattern at all.
+            const auto held = templateHeld(*patterns_, global);
+            if (held.empty()) return std::nullopt;
+            const auto at = std::lower_bound(held.begin(), held.end(), from);
+            if (at == held.end()) return std::nullopt;
+            return *at;
+        }
+        const MayHold& mayHold = edits_->mayHold;
+        if (mayHold.run == global) {
+            const auto at = std::lower_bound(mayHold.patterns.begin(), mayHold.patterns.end(), from);
+            if (at == mayHold.patterns.end()) return std::nullopt;
+            return *at;
         }
     }
-    parsed.lastSearch = std::move(search);
-    return parsed.lastSearch->runs;
+    return patterns_->search.firstHeld(currentText(*parsed_, *edits_, paragraph, run), from);
 }
 
 namespace {
@@ -357,6 +440,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
     std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
     assignText(*edit.text, writable);
+    if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
@@ -369,8 +453,15 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
                                    [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
     std::string checked;
     if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    const std::string_view written = plain ? replacement : std::string_view(checked);
+    const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
+    const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
+    const bool wasTemplateText = global != noRun && (!before || !before->text);
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    return replaceAll(*edit.text, pattern, plain ? replacement : std::string_view(checked), edits_->positions);
+    const std::size_t count = replaceAll(*edit.text, pattern, written, edits_->positions);
+    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, edits_->positions,
+                      pattern.size(), written.size());
+    return count;
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {
@@ -517,7 +608,7 @@ std::string WordDocument::packageBytes() const {
     }
     if (!edits.media.empty()) {
         const EncodedPart& relationships =
-            parsed.savedParts.encode(parsed.relationshipsPart, relationshipsWithMedia(parsed, edits.media));
+            savedParts_->encode(parsed.relationshipsPart, relationshipsWithMedia(parsed, edits.media));
         if (parsed.relationshipsXml) writer.replaceEncoded(parsed.relationshipsPart, relationships);
         else writer.addEncoded(parsed.relationshipsPart, relationships);
 
@@ -535,7 +626,7 @@ std::string WordDocument::packageBytes() const {
             if (!covered) defaults.emplace_back(extension, placed.info.contentType);
         }
         if (!defaults.empty() || !overrides.empty())
-            writer.replaceEncoded(ContentTypes::partName, parsed.savedParts.encode(ContentTypes::partName,
+            writer.replaceEncoded(ContentTypes::partName, savedParts_->encode(ContentTypes::partName,
                                                                                   parsed.contentTypes.withEntries(defaults, overrides)));
         for (const PlacedMedia& placed : edits.media) {
             // PNG, JPEG and GIF data is compressed already: deflating it again

@@ -11,30 +11,18 @@
 // byte-identical.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace paperloom::ooxml {
 
-struct ParsedTemplate; // the immutable package and index, shared between documents
-struct RunTextSearch;  // a remembered answer of templateRunsHoldingAny
-
-// A template run by its paragraph and its place in the paragraph, with the
-// patterns its template text holds.
-struct RunPosition {
-    std::size_t paragraph = 0;
-    std::size_t run = 0;
-    // Bit i: the run's template text holds patterns[i]. The last bit stands
-    // for the 64th pattern and all after it: set when the text holds any of them.
-    std::uint64_t held = 0;
-
-    bool mayHold(std::size_t pattern) const { return ((held >> (pattern < 63 ? pattern : 63)) & 1u) != 0; }
-    bool operator==(const RunPosition&) const = default;
-};
-struct DocumentEdits;  // what one document changed
+struct ParsedTemplate;   // the immutable package and index, shared between documents
+struct TemplatePatterns; // which of a fill's patterns each template run holds, shared the same way
+struct DocumentEdits;    // what one document changed
+class EncodedPartCache;  // compressed parts that come out the same in every document
 
 // A picture file as the caller read it: its name (UTF-8, as messages give
 // it, and what tells one picture from another) and its bytes.
@@ -45,9 +33,11 @@ struct PictureFile {
 
 class WordDocument {
 public:
-    // Opens and indexes the document held in bytes; displayName names it in
+    // Opens and indexes the document held in bytes for a fill that looks for
+    // patterns in its runs' text (see nextPatternIn); displayName names it in
     // messages (the file's path as given).
-    static WordDocument fromBytes(std::string bytes, std::string displayName);
+    static WordDocument fromBytes(std::string bytes, std::string displayName,
+                                  const std::vector<std::string>& patterns = {});
 
     WordDocument(WordDocument&&) noexcept;
     WordDocument& operator=(WordDocument&&) noexcept;
@@ -62,14 +52,21 @@ public:
     // objectCharacter (DocumentIndex.h) for each child that shows something
     // other than text (a symbol, a drawing, a field, ...).
     std::string runText(std::size_t paragraph, std::size_t run) const;
-    // The same text without a copy; valid until the document is next changed.
-    std::string_view runTextView(std::size_t paragraph, std::size_t run) const;
-    // The template's runs whose text, as the template has it, holds any of
-    // patterns (empty ones match nothing), in document order. The answer for
-    // the last patterns asked is kept with the template's index, so documents
-    // opened from the same template search its text only once; the reference
-    // stays valid until templateRunsHoldingAny is next called for that template.
-    const std::vector<RunPosition>& templateRunsHoldingAny(const std::vector<std::string>& patterns) const;
+
+    // The patterns the document was opened for.
+    const std::vector<std::string>& patterns() const;
+    // The place in patterns() of the first pattern, from place `from` on, that
+    // the run's text can hold; none when it can hold none of them. Every
+    // pattern the text holds now is named; so, for a run filled with
+    // replaceInRun, may be one that a replacement has since taken away
+    // (replaceInRun then finds nothing). An empty pattern, or one holding
+    // objectCharacter, is never held. Which patterns the template's text of
+    // each run holds is found once per template, so for an unchanged run this
+    // is a look-up. After replaceInRun only the text near the replacements is
+    // searched again (for all patterns at once), so filling a run costs its
+    // text and the occurrences, not the number of patterns; a run whose text
+    // setRunText set is searched whole.
+    std::optional<std::size_t> nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const;
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
@@ -104,19 +101,30 @@ public:
 
 private:
     friend class DocumentOpener;
-    explicit WordDocument(std::shared_ptr<const ParsedTemplate> parsed);
+    WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns,
+                 std::shared_ptr<EncodedPartCache> savedParts);
     std::shared_ptr<const ParsedTemplate> parsed_;
+    std::shared_ptr<const TemplatePatterns> patterns_;
+    // The compressed relationships and content types saved last, shared by
+    // the documents of one opener: with a picture placed they differ from the
+    // template's but are the same in every document of a run, so each is
+    // compressed once. Documents sharing it are saved one at a time.
+    std::shared_ptr<EncodedPartCache> savedParts_;
     std::unique_ptr<DocumentEdits> edits_;
 };
 
 // Opens documents and keeps the last one's index: when the name and the
-// bytes are the same as the last open's, the index is reused instead of rebuilt.
+// bytes are the same as the last open's, the index is reused instead of
+// rebuilt, and so is what the runs hold when the patterns are the same too.
 class DocumentOpener {
 public:
-    WordDocument open(std::string bytes, const std::string& displayName);
+    WordDocument open(std::string bytes, const std::string& displayName,
+                      const std::vector<std::string>& patterns = {});
 
 private:
     std::shared_ptr<const ParsedTemplate> last_;
+    std::shared_ptr<const TemplatePatterns> lastPatterns_;
+    std::shared_ptr<EncodedPartCache> savedParts_;
 };
 
 } // namespace paperloom::ooxml

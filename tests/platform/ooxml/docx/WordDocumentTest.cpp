@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -414,28 +415,89 @@ TEST_F(WordDocumentTest, OpenerReusesTheIndexOnlyForTheSameBytes) {
     EXPECT_EQ(opener.open(test::readFile(path), "template.docx").runText(0, 0), "Name two");
 }
 
-// The remembered answer belongs to the patterns asked and to the template's
-// own text: edits made in a document never change it.
-TEST_F(WordDocumentTest, TemplateRunsHoldingAnyFollowsThePatternsAsked) {
+// Which patterns a run can hold: read from the template for a run whose text
+// is unchanged, found in the current text of a changed one; named in the
+// order of the list, from `from` on.
+TEST_F(WordDocumentTest, NamesTheNextPatternTheRunHoldsNow) {
+    const std::string sym = "<w:sym w:font=\"Symbol\" w:char=\"F0E0\"/>";
     std::filesystem::path path = writeTemplate(documentXml(
-        "<w:p><w:r><w:t>Name</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p><w:p/><w:p><w:r><w:t>Id, Name</w:t></w:r></w:p>"));
-    DocumentOpener opener;
-    WordDocument first = opener.open(test::readFile(path), "template.docx");
-    EXPECT_EQ(first.templateRunsHoldingAny({"Name"}), (std::vector<RunPosition>{{0, 0, 0b1}, {2, 0, 0b1}}));
-    EXPECT_EQ(first.templateRunsHoldingAny({"", "Id"}), (std::vector<RunPosition>{{2, 0, 0b10}}));
-    first.setRunText(0, 1, "Id");
-    const std::vector<RunPosition> both = {{0, 0, 0b10}, {2, 0, 0b11}};
-    EXPECT_EQ(first.templateRunsHoldingAny({"Id", "Name"}), both);
-    EXPECT_EQ(opener.open(test::readFile(path), "template.docx").templateRunsHoldingAny({"Id", "Name"}), both);
+        "<w:p><w:r><w:t>Id, Name</w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p><w:p/>"
+        "<w:p><w:r><w:t>Na</w:t>" + sym + "<w:t>me ab</w:t></w:r></w:p>"));
+    const std::vector<std::string> patterns = {"", "Name", "a" + object + "m", "b", "Id", "Name", "ame"};
+    WordDocument document = test::openDocument(path, patterns);
+    EXPECT_EQ(document.patterns(), patterns);
+    using Next = std::optional<std::size_t>;
+    EXPECT_EQ(document.nextPatternIn(0, 0, 0), Next(1)); // the empty pattern is never held
+    EXPECT_EQ(document.nextPatternIn(0, 0, 2), Next(4));
+    EXPECT_EQ(document.nextPatternIn(0, 0, 5), Next(5)); // a pattern listed twice is held at both places
+    EXPECT_EQ(document.nextPatternIn(0, 0, 6), Next(6));
+    EXPECT_EQ(document.nextPatternIn(0, 0, 7), Next());
+    EXPECT_EQ(document.nextPatternIn(0, 1, 0), Next());
+    EXPECT_EQ(document.nextPatternIn(2, 0, 0), Next(3)); // nothing matches across the symbol
+    EXPECT_EQ(document.nextPatternIn(2, 0, 4), Next());
 
-    // From the 64th pattern on, one bit stands for them all.
-    std::vector<std::string> many(70, "Absent");
-    many[66] = "Id";
-    const std::vector<RunPosition> held = first.templateRunsHoldingAny(many);
-    ASSERT_EQ(held, (std::vector<RunPosition>{{2, 0, std::uint64_t{1} << 63}}));
-    EXPECT_TRUE(held[0].mayHold(69));
-    EXPECT_FALSE(held[0].mayHold(62));
-    EXPECT_TRUE(opener.open(test::readFile(path), "template.docx").templateRunsHoldingAny({"Absent"}).empty());
+    document.setRunText(0, 1, "a bName"); // a changed run: its current text counts
+    EXPECT_EQ(document.nextPatternIn(0, 1, 0), Next(1));
+    EXPECT_EQ(document.nextPatternIn(0, 1, 2), Next(3));
+    EXPECT_EQ(document.replaceInRun(0, 0, "Id", "b"), 1u);
+    EXPECT_EQ(document.nextPatternIn(0, 0, 2), Next(3));
+    EXPECT_EQ(document.replaceInRun(0, 0, "Name", "game"), 1u); // "b, game"
+    EXPECT_EQ(document.nextPatternIn(0, 0, 6), Next(6));
+    const std::size_t appended = document.appendRun(1);
+    EXPECT_EQ(document.nextPatternIn(1, appended, 0), Next());
+    document.setRunText(1, appended, "xIdx");
+    EXPECT_EQ(document.nextPatternIn(1, appended, 0), Next(4));
+    EXPECT_THROW(document.nextPatternIn(3, 0, 0), Failure);
+    EXPECT_THROW(document.nextPatternIn(1, appended + 1, 0), Failure);
+
+    // What a run holds belongs to the template and the patterns, never to a
+    // document's edits; without patterns nothing is held.
+    DocumentOpener opener;
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx", patterns).nextPatternIn(0, 0, 2), Next(4));
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx", {"plain"}).nextPatternIn(0, 1, 0), Next(0));
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx", {"plain"}).nextPatternIn(0, 0, 0), Next());
+    EXPECT_EQ(opener.open(test::readFile(path), "template.docx").nextPatternIn(0, 0, 0), Next());
+    EXPECT_EQ(test::openDocument(path).patterns(), std::vector<std::string>());
+}
+
+// After a replacement only the text near it can hold a pattern it did not
+// hold before: one reaching to either edge of the new text, or joined across
+// a removal, is found.
+TEST_F(WordDocumentTest, NextPatternFollowsReplacementsInTheRun) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> patterns;
+        std::string pattern; // replaced...
+        std::string value;   // ...by this
+        std::optional<std::size_t> next; // nextPatternIn(..., 1) after it
+    };
+    const Case cases[] = {
+        {"ends where the value starts", "abcdefgx", {"x", "abcdefgh"}, "x", "h", 1},
+        {"starts where the value ends", "xbcdefgh", {"x", "abcdefgh"}, "x", "a", 1},
+        {"joined across a removal", "abcdXefgh", {"X", "abcdefgh"}, "X", "", 1},
+        {"inside a long value", "x", {"x", "ab"}, "x", "zzzzzzabzzzzzz", 1},
+        {"at the first of two far occurrences", "xbcdefgh zzzzzzzzzzzzzzzzzzzz x", {"x", "abcdefgh"}, "x", "a", 1},
+        {"at the second of two far occurrences", "x zzzzzzzzzzzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "a", 1},
+        {"after a longer value", "xx zzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "aaaaaaaaaaaaaa", 1},
+        {"none brought in", "x zzzzzzzzzzzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "ab", std::nullopt},
+    };
+    std::string body;
+    for (const Case& c : cases) body += "<w:p><w:r><w:t>" + c.text + "</w:t></w:r></w:p>";
+    const std::filesystem::path path = writeTemplate(documentXml(body));
+    for (std::size_t paragraph = 0; paragraph < std::size(cases); ++paragraph) {
+        const Case& c = cases[paragraph];
+        SCOPED_TRACE(c.what);
+        WordDocument document = test::openDocument(path, c.patterns);
+        ASSERT_GT(document.replaceInRun(paragraph, 0, c.pattern, c.value), 0u);
+        EXPECT_EQ(document.nextPatternIn(paragraph, 0, 1), c.next);
+    }
+
+    // Text set whole is searched whole.
+    WordDocument document = test::openDocument(path, {"x", "ab"});
+    ASSERT_EQ(document.replaceInRun(3, 0, "x", "y"), 1u);
+    document.setRunText(3, 0, "ab");
+    EXPECT_EQ(document.nextPatternIn(3, 0, 1), std::optional<std::size_t>(1));
 }
 
 } // namespace
