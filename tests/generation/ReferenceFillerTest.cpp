@@ -124,12 +124,15 @@ private:
         return text;
     }
 
-    // Letters with tags, whole markers, halves of one and tabs between them.
+    // Letters with tags, whole markers, halves of one and tabs between them;
+    // some runs long enough that occurrences lie farther apart than the
+    // longest pattern, so a replacement's surroundings are searched in stretches.
     std::string runText(const std::vector<std::string>& tags) {
         std::string text;
-        for (std::size_t piece = 1 + below(5); piece > 0; --piece) {
+        const bool isLong = chance(25);
+        for (std::size_t piece = isLong ? 6 + below(12) : 1 + below(5); piece > 0; --piece) {
             const std::size_t kind = below(20);
-            if (kind < 9) text += letters(4);
+            if (kind < 9) text += isLong && chance(60) ? std::string(20, 'z') : letters(4);
             else if (kind < 15) text += tags[below(tags.size())];
             else if (kind < 17) text += imageMarker;
             else if (kind == 17) text += below(2) ? "{{ima" : "ge}}";
@@ -193,7 +196,7 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
     Draw draw(20261218);
     std::size_t refused = 0;
     std::size_t withPictures = 0;
-    for (std::size_t number = 0; number < 400; ++number) {
+    for (std::size_t number = 0; number < 1500; ++number) {
         const Case c = draw.nextCase(number);
         SCOPED_TRACE(c.description());
         const std::filesystem::path templatePath = stage.path("T.docx");

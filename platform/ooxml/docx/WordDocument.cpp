@@ -362,6 +362,7 @@ void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::
     // bytes of it. The stretches around the occurrences are searched, those
     // that overlap as one.
     const std::size_t reach = patterns.search.longest() - 1;
+    const std::size_t known = mayHold.patterns.size(); // every stretch appends after these
     auto searchStretch = [&](std::size_t begin, std::size_t end) {
         patterns.search.appendHeld(text.substr(begin, end - begin), mayHold.patterns);
     };
@@ -376,7 +377,6 @@ void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::
         }
         end = std::min(text.size(), at + replacementSize + reach);
     }
-    const std::size_t known = mayHold.patterns.size();
     searchStretch(begin, end);
     if (mayHold.patterns.size() == known) return;
     std::sort(mayHold.patterns.begin(), mayHold.patterns.end());

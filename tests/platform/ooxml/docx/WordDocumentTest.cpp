@@ -481,6 +481,9 @@ TEST_F(WordDocumentTest, NextPatternFollowsReplacementsInTheRun) {
         {"at the second of two far occurrences", "x zzzzzzzzzzzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "a", 1},
         {"after a longer value", "xx zzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "aaaaaaaaaaaaaa", 1},
         {"none brought in", "x zzzzzzzzzzzzzzzzzzzz xbcdefgh", {"x", "abcdefgh"}, "x", "ab", std::nullopt},
+        // A first stretch brings in a pattern listed before one the run held
+        // already; a later stretch brings in nothing.
+        {"brought in before a later stretch", "1x q zzzzzzzzzzzzzzzz x", {"x", "12", "q"}, "x", "2", 1},
     };
     std::string body;
     for (const Case& c : cases) body += "<w:p><w:r><w:t>" + c.text + "</w:t></w:r></w:p>";
