@@ -196,18 +196,15 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     inline_.clear();
     type_ = CellType::number;
     style_ = 0;
-    std::string_view reference, type, style;
-    bool styled = false;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        XmlName name = attributes.name(i);
-        if (!name.uri.empty()) continue;
-        if (name.local == "r") reference = attributes.value(i);
-        else if (name.local == "t") type = attributes.value(i);
-        else if (name.local == "s") {
-            style = attributes.value(i);
-            styled = true;
-        }
-    }
+    auto attribute = [&attributes](std::string_view local) {
+        const char* value = attributes.find({}, local);
+        return value ? std::string_view(value) : std::string_view();
+    };
+    const std::string_view reference = attribute("r");
+    const std::string_view type = attribute("t");
+    const char* const styleValue = attributes.find({}, "s");
+    const bool styled = styleValue != nullptr;
+    const std::string_view style = styled ? std::string_view(styleValue) : std::string_view();
 
     position_ = {lastColumn_ + 1, rowNumber_};
     if (!reference.empty()) {
