@@ -31,6 +31,24 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Reads a whole number of at most 15 digits, optionally negative, the way
+// most numbers of a sheet are written. Every such number is exact as a
+// double, so it reads as from_chars would read it, only without the general
+// decimal conversion. False for any other text, which from_chars then reads.
+bool readWholeNumber(std::string_view text, double& number) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15) return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    number = static_cast<double>(value);
+    if (negative) number = -number;
+    return true;
+}
+
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
 // A row that holds a value, its cells numbered by sheet column until the
@@ -109,7 +127,6 @@ private:
     void endCell();
     CellValue cellValue();
     CellValue numberValue(std::string_view text);
-    void keep(CellValue value);
 
     const SheetSource& source_;
     AlternateContentFilter compatibility_;
@@ -260,13 +277,11 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
 void SheetHandler::endCell() {
     inCell_ = false;
+    // Read even right of the table, so that a damaged cell there is reported all the same.
     CellValue value = cellValue();
-    if (!std::holds_alternative<Missing>(value)) keep(std::move(value));
-}
-
-void SheetHandler::keep(CellValue value) {
+    if (std::holds_alternative<Missing>(value)) return;
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    rowCells_.push_back({position_.column, std::move(value)});
+    rowCells_.emplace_back(position_.column, std::move(value));
 }
 
 CellValue SheetHandler::cellValue() {
@@ -292,7 +307,9 @@ CellValue SheetHandler::cellValue() {
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
                      std::to_string(source_.sharedStrings.size()) + "). " + damagedAdvice);
-        return text(source_.sharedStrings[index]);
+        const std::string& shared = source_.sharedStrings[index];
+        if (shared.empty()) return Missing{};
+        return CellValue(std::in_place_type<std::string>, shared);
     }
     case CellType::boolean: {
         std::string_view value = trimmed(valueText_);
@@ -323,18 +340,20 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     double number = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-        failCell("the number '" + std::string(text) + "' cannot be read. " + damagedAdvice);
-    if (error == std::errc::result_out_of_range) {
-        // Too small to tell from zero is zero; too large to hold is an error.
-        bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-        if (!tiny)
-            failCell("the number '" + std::string(text) + "' is too large to be read. Enter a smaller number.");
-        number = 0;
+    if (!readWholeNumber(digits, number)) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+            failCell("the number '" + std::string(text) + "' cannot be read. " + damagedAdvice);
+        if (error == std::errc::result_out_of_range) {
+            // Too small to tell from zero is zero; too large to hold is an error.
+            bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
+            if (!tiny)
+                failCell("the number '" + std::string(text) + "' is too large to be read. Enter a smaller number.");
+            number = 0;
+        }
+        if (!std::isfinite(number))
+            failCell("the number '" + std::string(text) + "' is not a number Excel can hold. " + damagedAdvice);
     }
-    if (!std::isfinite(number))
-        failCell("the number '" + std::string(text) + "' is not a number Excel can hold. " + damagedAdvice);
 
     // A number its format cannot show as a date or time (a negative one, or
     // one past the year 9999) shows as #### in Excel; it stays a number here,
