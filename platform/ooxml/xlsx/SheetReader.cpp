@@ -51,8 +51,8 @@ bool readWholeNumber(std::string_view text, double& number) {
 
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
-// A row that holds a value, its cells numbered by sheet column until the
-// table's left edge is known.
+// A row that holds a value, its cells numbered by sheet column from 0 (column
+// A is 0) until the table's left edge is known.
 struct StoredRow {
     std::uint32_t number;
     std::vector<RowValues::Cell> cells;
@@ -195,9 +195,9 @@ void SheetHandler::endRow() {
     if (rowCells_.empty()) return;
     if (!headerKnown_) {
         headerKnown_ = true;
-        lastHeaderColumn_ = rowCells_.back().column;
+        lastHeaderColumn_ = rowCells_.back().column + 1;
     }
-    firstColumn_ = std::min(firstColumn_, rowCells_.front().column);
+    firstColumn_ = std::min(firstColumn_, rowCells_.front().column + 1);
     // Moved into a vector of its exact size: growing each row's own vector
     // cell by cell would leave up to half of its room unused.
     rows_.push_back({rowNumber_, std::vector<RowValues::Cell>(std::make_move_iterator(rowCells_.begin()),
@@ -208,20 +208,24 @@ void SheetHandler::endRow() {
 void SheetHandler::startCell(const XmlAttributes& attributes) {
     inCell_ = true;
     hasValue_ = false;
+    // Only a cell that held an <is> leaves text behind in inline_.
+    if (hasInline_) inline_.clear();
     hasInline_ = false;
     valueText_.clear();
-    inline_.clear();
     type_ = CellType::number;
     style_ = 0;
-    auto attribute = [&attributes](std::string_view local) {
-        const char* value = attributes.find({}, local);
-        return value ? std::string_view(value) : std::string_view();
-    };
-    const std::string_view reference = attribute("r");
-    const std::string_view type = attribute("t");
-    const char* const styleValue = attributes.find({}, "s");
+    const char* referenceValue = nullptr;
+    const char* typeValue = nullptr;
+    const char* styleValue = nullptr;
+    attributes.forEachUnqualified([&](std::string_view local, const char* value) {
+        if (local == "r") referenceValue = value;
+        else if (local == "t") typeValue = value;
+        else if (local == "s") styleValue = value;
+    });
+    const std::string_view reference = referenceValue ? referenceValue : std::string_view();
+    const std::string_view type = typeValue ? typeValue : std::string_view();
     const bool styled = styleValue != nullptr;
-    const std::string_view style = styled ? std::string_view(styleValue) : std::string_view();
+    const std::string_view style = styled ? styleValue : std::string_view();
 
     position_ = {lastColumn_ + 1, rowNumber_};
     if (!reference.empty()) {
@@ -281,7 +285,7 @@ void SheetHandler::endCell() {
     CellValue value = cellValue();
     if (std::holds_alternative<Missing>(value)) return;
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    rowCells_.emplace_back(position_.column, std::move(value));
+    rowCells_.emplace_back(position_.column - 1, std::move(value));
 }
 
 CellValue SheetHandler::cellValue() {
@@ -388,11 +392,15 @@ Worksheet SheetHandler::finish() {
     sheet.firstColumn = firstColumn_;
 
     sheet.header.resize(width);
-    for (RowValues::Cell& cell : rows_.front().cells) sheet.header[cell.column - firstColumn_] = std::move(cell.value);
+    // Cells are stored counted from column A, so a table that starts there
+    // needs no pass over its cells to count them from its first column.
+    const std::uint32_t offset = firstColumn_ - 1;
+    for (RowValues::Cell& cell : rows_.front().cells) sheet.header[cell.column - offset] = std::move(cell.value);
 
     sheet.rows.reserve(rows_.size() - 1);
     for (std::size_t r = 1; r < rows_.size(); ++r) {
-        for (RowValues::Cell& cell : rows_[r].cells) cell.column -= firstColumn_;
+        if (offset != 0)
+            for (RowValues::Cell& cell : rows_[r].cells) cell.column -= offset;
         sheet.rows.push_back({rows_[r].number, RowValues(width, std::move(rows_[r].cells))});
     }
     return sheet;

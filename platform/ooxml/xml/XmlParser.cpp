@@ -9,12 +9,13 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace paperloom::ooxml {
 
 namespace {
 
-constexpr char nameSeparator = '\x01';
+constexpr char nameSeparator = xmlNameSeparator;
 
 struct ParserDeleter {
     void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
@@ -22,11 +23,35 @@ struct ParserDeleter {
 
 // What the expat callbacks need; exceptions are caught here and rethrown after
 // XML_Parse returns, since they must not unwind through expat's C frames.
-// Splits element names, remembering the namespace of the last one: a part
-// names nearly all its elements in one or two namespaces, so most names are
-// told by one comparison against it instead of a search of the whole URI.
+// Splits element names. A part names nearly all its elements in one or two
+// namespaces, so a start tag's name is first compared with the namespace of
+// the previous one instead of searched for the separator along its whole URI.
+// An end tag's name is the same string as its start tag's (the same prefix,
+// local name and binding), so it is cut where the start tag's name was cut.
 class ElementNames {
 public:
+    XmlName start(const char* name) {
+        XmlName result = split(name);
+        open_.push_back({result.uri.size(), result.local.size()});
+        return result;
+    }
+
+    XmlName end(const char* name) {
+        const Layout layout = open_.back();
+        open_.pop_back();
+        if (layout.uriSize == 0) return {{}, {name, layout.localSize}, {}};
+        const char* local = name + layout.uriSize + 1;
+        XmlName result{{name, layout.uriSize}, {local, layout.localSize}, {}};
+        if (local[layout.localSize] == nameSeparator) result.prefix = std::string_view(local + layout.localSize + 1);
+        return result;
+    }
+
+private:
+    struct Layout {
+        std::size_t uriSize;
+        std::size_t localSize;
+    };
+
     XmlName split(const char* name) {
         const std::size_t uriSize = knownUri_.size();
         if (uriSize > 0 && std::strncmp(name, knownUri_.data(), uriSize) == 0 && name[uriSize] == nameSeparator) {
@@ -42,8 +67,8 @@ public:
         return result;
     }
 
-private:
     std::string knownUri_;
+    std::vector<Layout> open_;  // the elements open, innermost last
 };
 
 struct ParseState {
@@ -69,13 +94,13 @@ void guarded(ParseState& state, Call&& call) {
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& state = *static_cast<ParseState*>(data);
     guarded(state, [&] {
-        state.handler->startElement(*state.parser, state.names.split(name), XmlAttributes(attributes));
+        state.handler->startElement(*state.parser, state.names.start(name), XmlAttributes(attributes));
     });
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
     auto& state = *static_cast<ParseState*>(data);
-    guarded(state, [&] { state.handler->endElement(*state.parser, state.names.split(name)); });
+    guarded(state, [&] { state.handler->endElement(*state.parser, state.names.end(name)); });
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
