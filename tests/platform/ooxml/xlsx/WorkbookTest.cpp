@@ -150,6 +150,41 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
     }
 }
 
+// Numbers as producers write them: whole numbers of up to 15 digits are
+// integers, longer ones and fractions doubles, read exactly as written.
+TEST(WorkbookTest, ReadsNumbersAsWritten) {
+    struct Case {
+        const char* text;
+        CellValue expected;
+    };
+    const std::vector<Case> cases = {
+        {"0", integer(0)},
+        {"-0", integer(0)},
+        {"007", integer(7)},
+        {"+12", integer(12)},
+        {" 12\t", integer(12)},
+        {"123456789012345", integer(123456789012345)},
+        {"-999999999999999", integer(-999999999999999)},
+        {"1234567890123456", 1234567890123456.0},
+        {"0000000000000001", integer(1)},
+        {"-5.5", -5.5},
+        {"1e3", integer(1000)},
+        {"4.0", integer(4)},
+        {"0.30000000000000004", 0.30000000000000004},
+    };
+    std::string sheetData = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string row = std::to_string(i + 2);
+        sheetData += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + cases[i].text + "</v></c></row>";
+    }
+    Worksheet sheet = read({sheetData, {"<t>Number</t>"}, {}, {}});
+    ASSERT_EQ(sheet.rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(sheet.rows[i].values[0], cases[i].expected) << cases[i].text;
+        EXPECT_EQ(sheet.rows[i].values[0].index(), cases[i].expected.index()) << cases[i].text;
+    }
+}
+
 // Number formats decide whether a number is a date, a time or stays a number.
 TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
     struct Case {
