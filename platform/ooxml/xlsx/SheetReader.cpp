@@ -24,11 +24,29 @@ constexpr const char* damagedAdvice =
     "The file is damaged or was written by a faulty program; open it in Excel or LibreOffice Calc "
     "and save it again.";
 
-std::string_view trimmed(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// Reads an index (of a style or a shared string) written in decimal digits,
+// taking what from_chars takes. Up to nine digits fit any size_t, so those
+// are summed directly, without from_chars' handling of any base.
+bool readIndex(std::string_view text, std::size_t& index) {
+    if (text.empty() || text.size() > 9) {
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        return error == std::errc() && end == text.data() + text.size();
+    }
+    std::size_t value = 0;
+    for (char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    }
+    index = value;
+    return true;
 }
 
 // Reads a whole number of at most 15 digits, optionally negative, the way
@@ -268,8 +286,7 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
     if (styled) {
         std::string_view text = trimmed(style);
         std::size_t index = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-        if (error != std::errc() || end != text.data() + text.size())
+        if (!readIndex(text, index))
             failCell("the style index '" + std::string(style) + "' is not a number. " + damagedAdvice);
         // Style 0 is the default even in a workbook that lists no styles.
         if (index != 0 && index >= source_.styles.size())
@@ -305,8 +322,7 @@ CellValue SheetHandler::cellValue() {
         std::string_view indexText = trimmed(valueText_);
         if (indexText.empty()) return Missing{};
         std::size_t index = 0;
-        auto [end, error] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
-        if (error != std::errc() || end != indexText.data() + indexText.size())
+        if (!readIndex(indexText, index))
             failCell("the shared string index '" + std::string(indexText) + "' is not a number. " + damagedAdvice);
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
