@@ -380,8 +380,17 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
     const std::vector<Case> cases = {
         {R"(<row r="2"><c r="B2" t="s"><v>5</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: shared string 5 does not exist (the workbook has 1)"},
+        {R"(<row r="2"><c r="B2" t="s"><v>0000000001</v></c></row>)",
+         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: shared string 1 does not exist (the workbook has 1)"},
+        {R"(<row r="2"><c r="B2" t="s"><v>+0</v></c></row>)",
+         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the shared string index '+0' is not a number"},
+        {R"(<row r="2"><c r="B2" t="s"><v>99999999999999999999999</v></c></row>)",
+         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the shared string index '99999999999999999999999' is not a "
+         "number"},
         {R"(<row r="2"><c r="B2" s="7"><v>1</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the cell's style 7 does not exist (the workbook has 2)"},
+        {R"(<row r="2"><c r="B2" s="1x"><v>1</v></c></row>)",
+         "workbook 'Info.xlsx': sheet 'Sheet1', cell B2: the style index '1x' is not a number"},
         {R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)",
          "workbook 'Info.xlsx': sheet 'Sheet1', cell XFE2: the cell lies past the sheet's limits"},
         {R"(<row r="1048577"><c><v>1</v></c></row>)",
