@@ -184,10 +184,8 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
     lastColumn_ = 0;
     rowNumbered_ = false;
     rowNumber_ = previousRow_ + 1;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        XmlName name = attributes.name(i);
-        if (!name.uri.empty() || name.local != "r") continue;
-        std::string_view text = attributes.value(i);
+    if (const char* number = attributes.find({}, "r")) {
+        std::string_view text = number;
         ParsedReference parsed = parseRowNumber(trimmed(text));
         if (parsed.status == ReferenceStatus::malformed)
             throw Failure(std::string(source_.sheetDescription) + ": a row has the row number '" + std::string(text) +
