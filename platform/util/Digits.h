@@ -23,6 +23,20 @@ inline int hexDigitValue(char c) {
 // fit.
 template <typename Unsigned>
 std::optional<Unsigned> wholeNumber(std::string_view text) {
+    // Up to nine digits fit any 32-bit or wider type: summed directly, which
+    // is most of the indexes a workbook holds, without from_chars' handling
+    // of any base.
+    if constexpr (sizeof(Unsigned) >= 4) {
+        if (!text.empty() && text.size() <= 9) {
+            Unsigned sum = 0;
+            for (char c : text) {
+                const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+                if (digit > 9) return std::nullopt;
+                sum = static_cast<Unsigned>(sum * 10 + digit);
+            }
+            return sum;
+        }
+    }
     Unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -10,34 +10,35 @@ namespace {
 // recognisable as beyond the sheet instead of wrapping around.
 bool parseDigits(std::string_view digits, std::uint32_t limit, std::uint32_t& value) {
     if (digits.empty()) return false;
-    std::uint64_t number = 0;
+    std::uint32_t number = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(c - '0'),
-                                         std::uint64_t{limit} + 1);
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return false;
+        // number stays at most limit + 1, so number * 10 + 9 fits for the sheet limits.
+        number = std::min(number * 10 + digit, limit + 1);
     }
-    value = static_cast<std::uint32_t>(number);
+    value = number;
     return true;
 }
 
 } // namespace
 
 ParsedReference parseCellReference(std::string_view reference) {
+    // Read once per cell of a sheet, so it walks the text with a pointer and
+    // folds the letter case with one bit: only A-Z and a-z land in a-z.
     ParsedReference result;
-    std::size_t letters = 0;
-    std::uint64_t column = 0;
-    while (letters < reference.size()) {
-        char c = reference[letters];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c < 'A' || c > 'Z') break;
-        column = std::min<std::uint64_t>(column * 26 + static_cast<std::uint64_t>(c - 'A' + 1),
-                                         std::uint64_t{maxSheetColumn} + 1);
-        ++letters;
+    const char* at = reference.data();
+    const char* const end = at + reference.size();
+    std::uint32_t column = 0;
+    for (; at != end; ++at) {
+        const unsigned letter = static_cast<unsigned char>(*at | 0x20) - unsigned{'a'};
+        if (letter >= 26) break;
+        column = std::min(column * 26 + letter + 1, maxSheetColumn + 1);
     }
     std::uint32_t row = 0;
-    if (letters == 0 || !parseDigits(reference.substr(letters), maxSheetRow, row) || row == 0)
+    if (at == reference.data() || !parseDigits({at, static_cast<std::size_t>(end - at)}, maxSheetRow, row) || row == 0)
         return result;
-    result.position = {static_cast<std::uint32_t>(column), row};
+    result.position = {column, row};
     result.status = column > maxSheetColumn || row > maxSheetRow ? ReferenceStatus::beyondLimits
                                                                  : ReferenceStatus::valid;
     return result;

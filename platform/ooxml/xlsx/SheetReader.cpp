@@ -27,10 +27,28 @@ constexpr const char* damagedAdvice =
     "The file is damaged or was written by a faulty program; open it in Excel or LibreOffice Calc "
     "and save it again.";
 
+// Reads a whole number of at most 15 digits, optionally negative, the way
+// most numbers of a sheet are written. Every such number is exact as a
+// double, so it reads as from_chars would read it, only without the general
+// decimal conversion. False for any other text, which from_chars then reads.
+bool readWholeNumber(std::string_view text, double& number) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15) return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    number = static_cast<double>(value);
+    if (negative) number = -number;
+    return true;
+}
+
 enum class CellType { number, sharedString, inlineString, formulaString, boolean, error, date };
 
-// A row that holds a value, its cells numbered by sheet column until the
-// table's left edge is known.
+// A row that holds a value, its cells numbered by sheet column from 0 (column
+// A is 0) until the table's left edge is known.
 struct StoredRow {
     std::uint32_t number;
     std::vector<RowValues::Cell> cells;
@@ -112,7 +130,6 @@ private:
     void endCell();
     CellValue cellValue();
     CellValue numberValue(std::string_view text);
-    void keep(CellValue value);
 
     const SheetSource& source_;
     AlternateContentFilter compatibility_;
@@ -152,10 +169,8 @@ void SheetHandler::startRow(const XmlAttributes& attributes) {
     lastColumn_ = 0;
     rowNumbered_ = false;
     rowNumber_ = previousRow_ + 1;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        XmlName name = attributes.name(i);
-        if (!name.uri.empty() || name.local != "r") continue;
-        std::string_view text = attributes.value(i);
+    if (const char* number = attributes.find({}, "r")) {
+        std::string_view text = number;
         ParsedReference parsed = parseRowNumber(trimXmlSpace(text));
         if (parsed.status == ReferenceStatus::malformed)
             throw Failure(where({}, {}) + ": a row has the row number " + inQuotes(text) +
@@ -180,9 +195,9 @@ void SheetHandler::endRow() {
     if (rowCells_.empty()) return;
     if (!headerKnown_) {
         headerKnown_ = true;
-        lastHeaderColumn_ = rowCells_.back().column;
+        lastHeaderColumn_ = rowCells_.back().column + 1;
     }
-    firstColumn_ = std::min(firstColumn_, rowCells_.front().column);
+    firstColumn_ = std::min(firstColumn_, rowCells_.front().column + 1);
     // Moved into a vector of its exact size: growing each row's own vector
     // cell by cell would leave up to half of its room unused.
     rows_.push_back({rowNumber_, std::vector<RowValues::Cell>(std::make_move_iterator(rowCells_.begin()),
@@ -193,23 +208,24 @@ void SheetHandler::endRow() {
 void SheetHandler::startCell(const XmlAttributes& attributes) {
     inCell_ = true;
     hasValue_ = false;
+    // Only a cell that held an <is> leaves text behind in inline_.
+    if (hasInline_) inline_.clear();
     hasInline_ = false;
     valueText_.clear();
-    inline_.clear();
     type_ = CellType::number;
     style_ = 0;
-    std::string_view reference, type, style;
-    bool styled = false;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        XmlName name = attributes.name(i);
-        if (!name.uri.empty()) continue;
-        if (name.local == "r") reference = attributes.value(i);
-        else if (name.local == "t") type = attributes.value(i);
-        else if (name.local == "s") {
-            style = attributes.value(i);
-            styled = true;
-        }
-    }
+    const char* referenceValue = nullptr;
+    const char* typeValue = nullptr;
+    const char* styleValue = nullptr;
+    attributes.forEachUnqualified([&](std::string_view local, const char* value) {
+        if (local == "r") referenceValue = value;
+        else if (local == "t") typeValue = value;
+        else if (local == "s") styleValue = value;
+    });
+    const std::string_view reference = referenceValue ? referenceValue : std::string_view();
+    const std::string_view type = typeValue ? typeValue : std::string_view();
+    const bool styled = styleValue != nullptr;
+    const std::string_view style = styled ? styleValue : std::string_view();
 
     position_ = {lastColumn_ + 1, rowNumber_};
     if (!reference.empty()) {
@@ -263,13 +279,11 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
 void SheetHandler::endCell() {
     inCell_ = false;
+    // Read even right of the table, so that a damaged cell there is reported all the same.
     CellValue value = cellValue();
-    if (!std::holds_alternative<Missing>(value)) keep(std::move(value));
-}
-
-void SheetHandler::keep(CellValue value) {
+    if (std::holds_alternative<Missing>(value)) return;
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    rowCells_.push_back({position_.column, std::move(value)});
+    rowCells_.emplace_back(position_.column - 1, std::move(value));
 }
 
 CellValue SheetHandler::cellValue() {
@@ -294,7 +308,9 @@ CellValue SheetHandler::cellValue() {
         if (index >= source_.sharedStrings.size())
             failCell("shared string " + std::to_string(index) + " does not exist (the workbook has " +
                      std::to_string(source_.sharedStrings.size()) + "). " + damagedAdvice);
-        return text(source_.sharedStrings[index]);
+        const std::string& shared = source_.sharedStrings[index];
+        if (shared.empty()) return Missing{};
+        return CellValue(std::in_place_type<std::string>, shared);
     }
     case CellType::boolean: {
         std::string_view value = trimXmlSpace(valueText_);
@@ -325,18 +341,20 @@ CellValue SheetHandler::numberValue(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     double number = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
-        failCell("the number " + inQuotes(text) + " cannot be read. " + damagedAdvice);
-    if (error == std::errc::result_out_of_range) {
-        // Too small to tell from zero is zero; too large to hold is an error.
-        bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-        if (!tiny)
-            failCell("the number " + inQuotes(text) + " is too large to be read. Enter a smaller number.");
-        number = 0;
+    if (!readWholeNumber(digits, number)) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (end != digits.data() + digits.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+            failCell("the number " + inQuotes(text) + " cannot be read. " + damagedAdvice);
+        if (error == std::errc::result_out_of_range) {
+            // Too small to tell from zero is zero; too large to hold is an error.
+            bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
+            if (!tiny)
+                failCell("the number " + inQuotes(text) + " is too large to be read. Enter a smaller number.");
+            number = 0;
+        }
+        if (!std::isfinite(number))
+            failCell("the number " + inQuotes(text) + " is not a number Excel can hold. " + damagedAdvice);
     }
-    if (!std::isfinite(number))
-        failCell("the number " + inQuotes(text) + " is not a number Excel can hold. " + damagedAdvice);
 
     // A number its format cannot show as a date or time (a negative one, or
     // one past the year 9999) shows as #### in Excel; it stays a number here,
@@ -371,11 +389,15 @@ Worksheet SheetHandler::finish() {
     sheet.firstColumn = firstColumn_;
 
     sheet.header.resize(width);
-    for (RowValues::Cell& cell : rows_.front().cells) sheet.header[cell.column - firstColumn_] = std::move(cell.value);
+    // Cells are stored counted from column A, so a table that starts there
+    // needs no pass over its cells to count them from its first column.
+    const std::uint32_t offset = firstColumn_ - 1;
+    for (RowValues::Cell& cell : rows_.front().cells) sheet.header[cell.column - offset] = std::move(cell.value);
 
     sheet.rows.reserve(rows_.size() - 1);
     for (std::size_t r = 1; r < rows_.size(); ++r) {
-        for (RowValues::Cell& cell : rows_[r].cells) cell.column -= firstColumn_;
+        if (offset != 0)
+            for (RowValues::Cell& cell : rows_[r].cells) cell.column -= offset;
         sheet.rows.push_back({rows_[r].number, RowValues(width, std::move(rows_[r].cells))});
     }
     return sheet;

@@ -9,12 +9,13 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace paperloom::ooxml {
 
 namespace {
 
-constexpr char nameSeparator = '\x01';
+constexpr char nameSeparator = xmlNameSeparator;
 
 struct ParserDeleter {
     void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
@@ -22,10 +23,59 @@ struct ParserDeleter {
 
 // What the expat callbacks need; exceptions are caught here and rethrown after
 // XML_Parse returns, since they must not unwind through expat's C frames.
+// Splits element names. A part names nearly all its elements in one or two
+// namespaces, so a start tag's name is first compared with the namespace of
+// the previous one instead of searched for the separator along its whole URI.
+// An end tag's name is the same string as its start tag's (the same prefix,
+// local name and binding), so it is cut where the start tag's name was cut.
+class ElementNames {
+public:
+    XmlName start(const char* name) {
+        XmlName result = split(name);
+        open_.push_back({result.uri.size(), result.local.size()});
+        return result;
+    }
+
+    XmlName end(const char* name) {
+        const Layout layout = open_.back();
+        open_.pop_back();
+        if (layout.uriSize == 0) return {{}, {name, layout.localSize}, {}};
+        const char* local = name + layout.uriSize + 1;
+        XmlName result{{name, layout.uriSize}, {local, layout.localSize}, {}};
+        if (local[layout.localSize] == nameSeparator) result.prefix = std::string_view(local + layout.localSize + 1);
+        return result;
+    }
+
+private:
+    struct Layout {
+        std::size_t uriSize;
+        std::size_t localSize;
+    };
+
+    XmlName split(const char* name) {
+        const std::size_t uriSize = knownUri_.size();
+        if (uriSize > 0 && std::strncmp(name, knownUri_.data(), uriSize) == 0 && name[uriSize] == nameSeparator) {
+            const char* local = name + uriSize + 1;
+            std::size_t localSize = 0;
+            while (local[localSize] != '\0' && local[localSize] != nameSeparator) ++localSize;
+            XmlName result{knownUri_, {local, localSize}, {}};
+            if (local[localSize] == nameSeparator) result.prefix = std::string_view(local + localSize + 1);
+            return result;
+        }
+        XmlName result = splitXmlName(name);
+        if (!result.uri.empty()) knownUri_.assign(result.uri);
+        return result;
+    }
+
+    std::string knownUri_;
+    std::vector<Layout> open_;  // the elements open, innermost last
+};
+
 struct ParseState {
     XML_Parser expat = nullptr;
     XmlHandler* handler = nullptr;
     XmlParser* parser = nullptr;
+    ElementNames names;
     std::exception_ptr failure;
     bool doctypeSeen = false;
 };
@@ -44,13 +94,13 @@ void guarded(ParseState& state, Call&& call) {
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& state = *static_cast<ParseState*>(data);
     guarded(state, [&] {
-        state.handler->startElement(*state.parser, splitXmlName(name), XmlAttributes(attributes));
+        state.handler->startElement(*state.parser, state.names.start(name), XmlAttributes(attributes));
     });
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
     auto& state = *static_cast<ParseState*>(data);
-    guarded(state, [&] { state.handler->endElement(*state.parser, splitXmlName(name)); });
+    guarded(state, [&] { state.handler->endElement(*state.parser, state.names.end(name)); });
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
@@ -137,10 +187,28 @@ XmlName XmlAttributes::name(std::size_t i) const { return splitXmlName(attribute
 
 std::string_view XmlAttributes::value(std::size_t i) const { return attributes_[2 * i + 1]; }
 
+namespace {
+
+// Whether text starts with prefix; on a match, text is moved past it. Stops
+// at text's terminating zero, so it never reads past the end of a short name.
+bool skipPrefix(const char*& text, std::string_view prefix) {
+    for (char c : prefix) {
+        if (*text != c) return false;
+        ++text;
+    }
+    return true;
+}
+
+} // namespace
+
 const char* XmlAttributes::find(std::string_view uri, std::string_view local) const {
+    // Compared in place against the expat form "uri\x01local[\x01prefix]" or
+    // "local", without splitting every name first.
     for (std::size_t i = 0; attributes_[2 * i]; ++i) {
-        XmlName candidate = splitXmlName(attributes_[2 * i]);
-        if (candidate.uri == uri && candidate.local == local) return attributes_[2 * i + 1];
+        const char* name = attributes_[2 * i];
+        if (!uri.empty() && !(skipPrefix(name, uri) && *name++ == nameSeparator)) continue;
+        if (!skipPrefix(name, local)) continue;
+        if (*name == '\0' || (!uri.empty() && *name == nameSeparator)) return attributes_[2 * i + 1];
     }
     return nullptr;
 }

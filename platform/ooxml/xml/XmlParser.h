@@ -22,6 +22,9 @@ struct XmlName {
     std::string_view prefix;  // empty for the default namespace or none
 };
 
+// Separates the URI, local name and prefix in the names expat reports.
+inline constexpr char xmlNameSeparator = '\x01';
+
 // The attributes of a start tag, as expat hands them over.
 class XmlAttributes {
 public:
@@ -31,6 +34,18 @@ public:
     std::string_view value(std::size_t i) const;
     // The value of the attribute with this namespace URI and local name, or nullptr.
     const char* find(std::string_view uri, std::string_view local) const;
+
+    // Calls visit(local, value) for each attribute in no namespace, in
+    // order: one pass for a reader that wants several of them.
+    template <typename Visit>
+    void forEachUnqualified(Visit&& visit) const {
+        for (const char** attribute = attributes_; *attribute; attribute += 2) {
+            const char* name = attribute[0];
+            std::size_t size = 0;
+            while (name[size] != '\0' && name[size] != xmlNameSeparator) ++size;
+            if (name[size] == '\0') visit(std::string_view(name, size), attribute[1]);
+        }
+    }
 
 private:
     const char** attributes_;

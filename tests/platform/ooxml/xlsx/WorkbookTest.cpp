@@ -133,6 +133,41 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
     }
 }
 
+// Numbers as producers write them: whole numbers of up to 15 digits are
+// integers, longer ones and fractions doubles, read exactly as written.
+TEST(WorkbookTest, ReadsNumbersAsWritten) {
+    struct Case {
+        const char* text;
+        CellValue expected;
+    };
+    const std::vector<Case> cases = {
+        {"0", integer(0)},
+        {"-0", integer(0)},
+        {"007", integer(7)},
+        {"+12", integer(12)},
+        {" 12\t", integer(12)},
+        {"123456789012345", integer(123456789012345)},
+        {"-999999999999999", integer(-999999999999999)},
+        {"1234567890123456", 1234567890123456.0},
+        {"0000000000000001", integer(1)},
+        {"-5.5", -5.5},
+        {"1e3", integer(1000)},
+        {"4.0", integer(4)},
+        {"0.30000000000000004", 0.30000000000000004},
+    };
+    std::string sheetData = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string row = std::to_string(i + 2);
+        sheetData += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + cases[i].text + "</v></c></row>";
+    }
+    Worksheet sheet = read({sheetData, {"<t>Number</t>"}, {}, {}});
+    ASSERT_EQ(sheet.rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(sheet.rows[i].values[0], cases[i].expected) << cases[i].text;
+        EXPECT_EQ(sheet.rows[i].values[0].index(), cases[i].expected.index()) << cases[i].text;
+    }
+}
+
 // Number formats decide whether a number is a date, a time or stays a number.
 TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
     struct Case {
@@ -328,8 +363,17 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
     const std::vector<Case> cases = {
         {R"(<row r="2"><c r="B2" t="s"><v>5</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: shared string 5 does not exist (the workbook has 1)"},
+        {R"(<row r="2"><c r="B2" t="s"><v>0000000001</v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: shared string 1 does not exist (the workbook has 1)"},
+        {R"(<row r="2"><c r="B2" t="s"><v>+0</v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the shared string index '+0' is not a number"},
+        {R"(<row r="2"><c r="B2" t="s"><v>99999999999999999999999</v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the shared string index '99999999999999999999999' is not a "
+         "number"},
         {R"(<row r="2"><c r="B2" s="7"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell's style 7 does not exist (the workbook has 2)"},
+        {R"(<row r="2"><c r="B2" s="1x"><v>1</v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the style index '1x' is not a number"},
         {R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell XFE2: the cell lies past the sheet's limits"},
         {R"(<row r="1048577"><c><v>1</v></c></row>)",
