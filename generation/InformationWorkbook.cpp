@@ -25,10 +25,8 @@ std::string cellLocation(const RowRecord& row, std::string_view tag) {
 Table getExcelFile(const system::FileSystem& fileSystem) {
     const std::filesystem::path workbookPath(informationWorkbookName);
     if (!fileSystem.exists(workbookPath)) {
-        std::error_code ignored;
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
-                      "\" is not in the working folder " +
-                      inQuotes(utf8Path(std::filesystem::current_path(ignored))) +
+                      "\" is not in the working folder " + inQuotes(utf8Path(fileSystem.workingDirectory())) +
                       ", where Paperloom was started. Put it in that folder under exactly this name and "
                       "run again.");
     }

@@ -81,6 +81,12 @@ bool SystemFileSystem::exists(const std::filesystem::path& path) const {
     return std::filesystem::exists(status);
 }
 
+std::filesystem::path SystemFileSystem::workingDirectory() const {
+    std::error_code error;
+    std::filesystem::path directory = std::filesystem::current_path(error);
+    return error ? std::filesystem::path() : directory;
+}
+
 bool SystemFileSystem::sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const {
     std::error_code ignored; // a missing file is no file's same
     return std::filesystem::equivalent(first, second, ignored);

@@ -41,6 +41,9 @@ public:
     virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
     // True when an entry of that name exists.
     virtual bool exists(const std::filesystem::path& path) const = 0;
+    // The folder relative names start from, for messages; empty when it
+    // cannot be told (it was removed, say).
+    virtual std::filesystem::path workingDirectory() const = 0;
     // True when both names lead to the same existing file, however they are
     // spelt; false when either is missing.
     virtual bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const = 0;
@@ -113,6 +116,7 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override;
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     bool exists(const std::filesystem::path& path) const override;
+    std::filesystem::path workingDirectory() const override;
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override;
     std::string readFile(const std::filesystem::path& path, const std::string& description,
                          const std::string& expected, std::uint64_t largest) const override;

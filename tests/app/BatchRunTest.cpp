@@ -202,9 +202,7 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              run.stage.fileSystem.files.erase(informationWorkbookName);
              run.answerTemplate();
          },
-         {std::string("the information workbook \"") + informationWorkbookName + "\" is not in the working folder '" +
-              std::filesystem::current_path().string() +
-              "', where Paperloom was started. Put it in that folder under exactly this name"}},
+         {std::string("the information workbook \"") + informationWorkbookName + "\" is not in the working folder '/home/jane/letters', where Paperloom was started. Put it in that folder under exactly this name"}},
         {"workbook unreadable",
          [](BatchRun& run) {
              run.stage.fileSystem.files[informationWorkbookName] = "not a zip";

@@ -65,6 +65,7 @@ public:
     mutable std::map<std::string, std::string> files;
     mutable std::set<std::string> directories;
 
+    std::filesystem::path workingDirectoryName = "/home/jane/letters"; // what workingDirectory() answers
     bool caseBlind = false;
     bool hasNoReplaceRename = true;
     bool hasHardLinks = true;
@@ -151,6 +152,8 @@ public:
             throw Failure(system::renameFailureMessage(from, to, "File exists"));
         move(from, to);
     }
+    // What messages name as the working directory, the root of the files here.
+    std::filesystem::path workingDirectory() const override { return workingDirectoryName; }
     bool exists(const std::filesystem::path& path) const override {
         check(Operation::exists, path);
         ++lookups;
