@@ -283,7 +283,7 @@ void SheetHandler::endCell() {
     CellValue value = cellValue();
     if (std::holds_alternative<Missing>(value)) return;
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    rowCells_.emplace_back(position_.column - 1, std::move(value));
+    rowCells_.push_back({position_.column - 1, std::move(value)});
 }
 
 CellValue SheetHandler::cellValue() {
