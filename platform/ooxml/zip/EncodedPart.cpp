@@ -20,7 +20,7 @@ std::uint32_t crcOf(std::string_view content) {
 
 struct PartEncoder::Compressor {
     struct Free {
-        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+        void operator()(libdeflate_compressor* owned) const { libdeflate_free_compressor(owned); }
     };
     std::unique_ptr<libdeflate_compressor, Free> compressor;
 };
