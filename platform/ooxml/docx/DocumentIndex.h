@@ -36,6 +36,13 @@ inline constexpr std::string_view strictWordNamespace = "http://purl.oclc.org/oo
 // It is never part of valid UTF-8, so neither tags nor values can hold it.
 inline constexpr char objectCharacter = '\xFF';
 
+// Whether pattern can ever be found in a run's text: an empty one would match
+// between every two characters, and one holding objectCharacter would match
+// across a child that is no text, so neither matches anything.
+inline bool findablePattern(std::string_view pattern) {
+    return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
+}
+
 enum class RunChildKind : std::uint8_t {
     text,      // w:t: its characters
     tab,       // w:tab: '\t'

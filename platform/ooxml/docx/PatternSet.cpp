@@ -16,7 +16,7 @@ PatternSet::PatternSet(const std::vector<std::string>& patterns) : patternCount_
     std::vector<std::vector<std::uint32_t>> ending(1);
     for (std::size_t index = 0; index < patterns.size(); ++index) {
         const std::string& pattern = patterns[index];
-        if (pattern.empty() || pattern.find(objectCharacter) != std::string::npos) continue;
+        if (!findablePattern(pattern)) continue;
         longest_ = std::max(longest_, pattern.size());
         std::uint32_t node = 0;
         for (char c : pattern) {

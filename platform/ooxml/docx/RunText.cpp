@@ -74,8 +74,7 @@ std::string writableText(std::string_view text, std::string_view context) {
 std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
                        std::vector<std::size_t>& positions) {
     positions.clear();
-    // Nothing matches across a child that is no text.
-    if (pattern.empty() || pattern.find(objectCharacter) != std::string_view::npos) return 0;
+    if (!findablePattern(pattern)) return 0;
     for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
          found = edit.text.find(pattern, found + pattern.size()))
         positions.push_back(found);

@@ -331,11 +331,6 @@ std::string WordDocument::runText(std::size_t paragraph, std::size_t run) const 
 
 namespace {
 
-// Empty patterns and patterns holding objectCharacter match nothing.
-bool matchable(std::string_view pattern) {
-    return !pattern.empty() && pattern.find(objectCharacter) == std::string_view::npos;
-}
-
 // The patterns the template's text of run `global` holds, ascending.
 inline std::span<const std::uint32_t> templateHeld(const TemplatePatterns& patterns, std::size_t global) {
     const HeldPatterns& held = patterns.held;
@@ -446,7 +441,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
     // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (!matchable(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
+    if (!findablePattern(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
     // Printable ASCII, tabs and line feeds are written as they are; anything else
     // is checked and converted, with the run named in case it is refused.
     const bool plain = std::all_of(replacement.begin(), replacement.end(),
