@@ -10,8 +10,10 @@ namespace paperloom::ooxml {
 
 namespace {
 
-// The template is compressed once, so it gets libdeflate's thorough search.
-constexpr int templateLevel = 10;
+// The template is compressed once per run, so it gets libdeflate's thorough
+// search: level 11 parses some 3% tighter than 10 on letters, in twice the
+// time (about 0.1 s for a 400 KiB main part), while 12 adds little more.
+constexpr int templateLevel = 11;
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -19,6 +21,13 @@ struct CompressorFree {
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
+
+// Marks, while a row's tokens are put together, literal bytes the template's
+// own parse did not choose: new text, and the pieces of template matches that
+// an edit cut off from their source. Only these are searched for matches
+// again; the template's literals had none worth taking.
+constexpr std::uint16_t newLiteral = 0xFFFF;
+static_assert(newLiteral > maxMatchDistance);
 
 // A stretch of the original text kept in the edited one, from newBegin on.
 struct KeptStretch {
@@ -61,7 +70,15 @@ std::optional<std::vector<KeptStretch>> keptStretches(std::string_view original,
     return kept;
 }
 
-// Builds the edited text's tokens, in order, in edited-text positions.
+// The edited text's tokens, in order, in edited-text positions, and which of
+// them are template matches an edit cut into (their source chosen for bytes
+// that are gone, so a nearer one may now serve).
+struct SplicedTokens {
+    std::vector<DeflateToken> tokens;
+    std::vector<std::uint32_t> cutMatches; // indexes into tokens, ascending
+};
+
+// Builds the edited text's tokens.
 class TokenSplicer {
 public:
     TokenSplicer(const std::vector<DeflateToken>& tokens, const std::vector<KeptStretch>& kept, std::size_t originalSize)
@@ -76,23 +93,32 @@ public:
         }
     }
 
-    std::vector<DeflateToken> run(std::size_t editedSize) {
+    SplicedTokens run(std::size_t editedSize) {
         out_.reserve(tokens_.size() + kept_.size() * 2);
         std::size_t newAt = 0;
         auto token = tokens_.begin();
         for (const KeptStretch& stretch : kept_) {
             literals(newAt, stretch.newBegin - newAt);
             while (token != tokens_.end() && token->position + token->length <= stretch.oldBegin) ++token;
+            const std::size_t shift = stretch.newBegin - stretch.oldBegin; // modulo 2^64 when the text shrank
             for (auto t = token; t != tokens_.end() && t->position < stretch.oldEnd; ++t) {
+                // Most tokens lie wholly in the stretch, their source too:
+                // they move with it unchanged.
+                if (t->position >= stretch.oldBegin && t->position + t->length <= stretch.oldEnd &&
+                    (t->distance == 0 || t->position - t->distance >= stretch.oldBegin)) {
+                    if (t->distance == 0) literals(t->position + shift, t->length, false);
+                    else out_.push_back({static_cast<std::uint32_t>(t->position + shift), t->length, t->distance});
+                    continue;
+                }
                 const std::size_t begin = std::max<std::size_t>(t->position, stretch.oldBegin);
                 const std::size_t end = std::min<std::size_t>(t->position + t->length, stretch.oldEnd);
-                if (t->distance == 0) literals(stretch.newPosition(begin), end - begin);
-                else match(begin, end, t->distance, stretch);
+                if (t->distance == 0) literals(stretch.newPosition(begin), end - begin, false);
+                else match(begin, end, t->distance, stretch, begin != t->position || end != t->position + t->length);
             }
             newAt = stretch.newPosition(stretch.oldEnd);
         }
         literals(newAt, editedSize - newAt);
-        return std::move(out_);
+        return {std::move(out_), std::move(cutMatches_)};
     }
 
 private:
@@ -107,17 +133,22 @@ private:
 
     // The part [begin, end) of a match whose destination lies in stretch:
     // kept where its source lies in kept text too, in pieces, each with its
-    // distance worked out again; the rest becomes literals.
-    void match(std::size_t begin, std::size_t end, std::size_t distance, const KeptStretch& stretch) {
+    // distance worked out again; the rest becomes literals. cut tells that
+    // the part is not the whole match.
+    void match(std::size_t begin, std::size_t end, std::size_t distance, const KeptStretch& stretch, bool cut) {
+        const std::size_t wholeBegin = begin, wholeEnd = end;
         while (begin < end) {
             const std::size_t source = begin - distance;
             const KeptStretch* from = stretchFrom(source);
             if (from && from->oldBegin <= source) {
                 const std::size_t pieceEnd = std::min(end, from->oldEnd + distance);
                 const std::size_t newDistance = stretch.newPosition(begin) - from->newPosition(source);
-                if (pieceEnd - begin >= 3 && newDistance >= 1 && newDistance <= maxMatchDistance)
+                if (pieceEnd - begin >= 3 && newDistance >= 1 && newDistance <= maxMatchDistance) {
                     out_.push_back({static_cast<std::uint32_t>(stretch.newPosition(begin)),
                                     static_cast<std::uint16_t>(pieceEnd - begin), static_cast<std::uint16_t>(newDistance)});
+                    if (cut || begin != wholeBegin || pieceEnd != wholeEnd)
+                        cutMatches_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+                }
                 else
                     literals(stretch.newPosition(begin), pieceEnd - begin);
                 begin = pieceEnd;
@@ -129,17 +160,22 @@ private:
         }
     }
 
-    void literals(std::size_t newPosition, std::size_t count) {
+    // count literal bytes from newPosition on, joined to the literals just
+    // before them; the joined run is new if either part is.
+    void literals(std::size_t newPosition, std::size_t count, bool isNew = true) {
+        const std::uint16_t kind = isNew ? newLiteral : 0;
         while (count > 0) {
             DeflateToken* last = out_.empty() ? nullptr : &out_.back();
-            if (last && last->distance == 0 && last->position + last->length == newPosition && last->length < 0xFFFF) {
+            if (last && (last->distance == 0 || last->distance == newLiteral) &&
+                last->position + last->length == newPosition && last->length < 0xFFFF) {
                 const std::size_t take = std::min<std::size_t>(count, 0xFFFFu - last->length);
                 last->length = static_cast<std::uint16_t>(last->length + take);
+                if (isNew) last->distance = newLiteral;
                 newPosition += take;
                 count -= take;
             } else {
                 const std::size_t take = std::min<std::size_t>(count, 0xFFFF);
-                out_.push_back({static_cast<std::uint32_t>(newPosition), static_cast<std::uint16_t>(take), 0});
+                out_.push_back({static_cast<std::uint32_t>(newPosition), static_cast<std::uint16_t>(take), kind});
                 newPosition += take;
                 count -= take;
             }
@@ -150,67 +186,146 @@ private:
     const std::vector<KeptStretch>& kept_;
     std::vector<std::uint32_t> pageFirst_;
     std::vector<DeflateToken> out_;
+    std::vector<std::uint32_t> cutMatches_;
 };
 
-// Looks for matches inside the literal runs: the new text of a document
-// mostly repeats itself (a value filled in at every occurrence of its tag).
-// Greedy, one candidate per hash of four bytes, and only literal positions
-// are hashed, so the cost follows the new text, not the whole part.
-std::vector<DeflateToken> withLiteralMatches(const std::vector<DeflateToken>& tokens, std::string_view text) {
-    constexpr unsigned hashBits = 12;
+// Grows every match into the literals beside it while the bytes agree with
+// those as far back: an edit leaves matches of the template ending or
+// starting at its edge, and the value put there often begins or ends as the
+// text copied from before does. Literals taken up whole are dropped.
+void growIntoLiterals(std::vector<DeflateToken>& tokens, std::string_view text) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        DeflateToken& match = tokens[i];
+        if (match.distance == 0) continue;
+        if (i + 1 < tokens.size() && tokens[i + 1].distance == 0) {
+            DeflateToken& after = tokens[i + 1];
+            while (after.length > 0 && match.length < maxMatchLength &&
+                   text[match.position + match.length] == text[match.position + match.length - match.distance]) {
+                ++match.length;
+                ++after.position;
+                --after.length;
+            }
+        }
+        if (i > 0 && tokens[i - 1].distance == 0) {
+            DeflateToken& before = tokens[i - 1];
+            while (before.length > 0 && match.length < maxMatchLength && match.position > match.distance &&
+                   text[match.position - 1] == text[match.position - 1 - match.distance]) {
+                --match.position;
+                ++match.length;
+                --before.length;
+            }
+        }
+    }
+    std::erase_if(tokens, [](const DeflateToken& token) { return token.length == 0; });
+}
+
+// Looks for matches inside the new literals: the new text of a document
+// mostly repeats itself (a value filled in at every occurrence of its tag)
+// and the markup around it. Hash chains over four bytes, a few candidates
+// each, with one byte of lookahead. Only the new literals' positions and the start of every other
+// token are hashed, so the cost follows the new text, not the whole part.
+std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, std::string_view text) {
+    const std::vector<DeflateToken>& tokens = spliced.tokens;
+    auto nextCut = spliced.cutMatches.begin();
+    constexpr unsigned hashBits = 13;
     constexpr std::size_t minimum = 4;
-    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0); // position + 1, 0 for none
+    constexpr int candidates = 8;
+    constexpr std::size_t lazyBelow = 32;
+    struct Entry {
+        std::uint32_t position;
+        std::uint32_t previous; // entry + 1 of the previous position of the same hash, 0 for none
+    };
+    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0); // entry + 1, 0 for none
+    std::vector<Entry> entries;
+    entries.reserve(4096);
     const auto hashAt = [&](std::size_t at) {
         std::uint32_t word;
         std::memcpy(&word, text.data() + at, 4);
         return (word * 2654435761u) >> (32 - hashBits);
     };
+    const auto remember = [&](std::size_t at) {
+        if (at + minimum > text.size()) return;
+        const std::uint32_t hash = hashAt(at);
+        entries.push_back({static_cast<std::uint32_t>(at), head[hash]});
+        head[hash] = static_cast<std::uint32_t>(entries.size());
+    };
+    // The longest match for the bytes from at up to end, and its distance.
+    const auto longest = [&](std::size_t at, std::size_t end, std::size_t& distance) {
+        const std::size_t most = std::min(end - at, maxMatchLength);
+        std::size_t best = 0;
+        int left = candidates;
+        for (std::uint32_t entry = head[hashAt(at)]; entry != 0 && left-- > 0; entry = entries[entry - 1].previous) {
+            const std::size_t from = entries[entry - 1].position;
+            if (at - from > maxMatchDistance) break;
+            // A candidate that differs just past the best so far cannot beat it.
+            if (best >= minimum && text[from + best] != text[at + best]) continue;
+            // Eight bytes at a time while they agree, then byte by byte.
+            std::size_t length = 0;
+            while (length + 8 <= most) {
+                std::uint64_t a, b;
+                std::memcpy(&a, text.data() + from + length, 8);
+                std::memcpy(&b, text.data() + at + length, 8);
+                if (a != b) break;
+                length += 8;
+            }
+            while (length < most && text[from + length] == text[at + length]) ++length;
+            if (length > best) {
+                best = length;
+                distance = at - from;
+                if (best == most) break;
+            }
+        }
+        return best;
+    };
     std::vector<DeflateToken> out;
     out.reserve(tokens.size() + tokens.size() / 4);
-    for (const DeflateToken& token : tokens) {
-        if (token.distance != 0 || token.length < minimum) {
-            // A kept match's start is a likely source for new text too.
-            if (token.position + minimum <= text.size()) head[hashAt(token.position)] = token.position + 1;
-            out.push_back(token);
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        const DeflateToken& token = tokens[index];
+        if (nextCut != spliced.cutMatches.end() && *nextCut == index) {
+            // A nearer source of the same bytes costs fewer distance bits.
+            ++nextCut;
+            std::size_t distance = 0;
+            if (token.length >= minimum && longest(token.position, token.position + token.length, distance) == token.length &&
+                distance < token.distance) {
+                remember(token.position);
+                out.push_back({token.position, token.length, static_cast<std::uint16_t>(distance)});
+                continue;
+            }
+        }
+        if (token.distance != newLiteral || token.length < minimum) {
+            remember(token.position);
+            out.push_back({token.position, token.length, token.distance == newLiteral ? std::uint16_t{0} : token.distance});
             continue;
         }
         const std::size_t end = token.position + std::size_t{token.length};
         std::size_t literalStart = token.position;
         std::size_t at = token.position;
         while (at + minimum <= end) {
-            const std::uint32_t hash = hashAt(at);
-            const std::size_t candidate = head[hash];
-            head[hash] = static_cast<std::uint32_t>(at + 1);
-            std::size_t length = 0;
-            if (candidate != 0 && at - (candidate - 1) <= maxMatchDistance) {
-                const std::size_t from = candidate - 1;
-                const std::size_t most = std::min(end - at, maxMatchLength);
-                // Eight bytes at a time while they agree, then byte by byte.
-                while (length + 8 <= most) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, text.data() + from + length, 8);
-                    std::memcpy(&b, text.data() + at + length, 8);
-                    if (a != b) break;
-                    length += 8;
-                }
-                while (length < most && text[from + length] == text[at + length]) ++length;
-            }
+            std::size_t distance = 0;
+            const std::size_t length = longest(at, end, distance);
             if (length < minimum) {
+                remember(at++);
+                continue;
+            }
+            // A short match is put off by a byte when the next position
+            // starts a longer one.
+            remember(at);
+            std::size_t laterDistance = 0;
+            if (length < lazyBelow && at + 1 + minimum <= end && longest(at + 1, end, laterDistance) > length) {
                 ++at;
                 continue;
             }
             if (at > literalStart)
                 out.push_back({static_cast<std::uint32_t>(literalStart), static_cast<std::uint16_t>(at - literalStart), 0});
             out.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(length),
-                           static_cast<std::uint16_t>(at - (candidate - 1))});
-            for (std::size_t i = at + 1; i < at + length && i + minimum <= text.size(); ++i)
-                head[hashAt(i)] = static_cast<std::uint32_t>(i + 1);
-            at += length;
+                           static_cast<std::uint16_t>(distance)});
+            for (const std::size_t matchEnd = at + length; ++at < matchEnd;) remember(at);
             literalStart = at;
         }
         if (end > literalStart)
             out.push_back({static_cast<std::uint32_t>(literalStart), static_cast<std::uint16_t>(end - literalStart), 0});
     }
+    growIntoLiterals(out, text);
     return out;
 }
 
@@ -236,7 +351,7 @@ std::optional<DeflatedText> DeflateSplicer::deflate(std::string_view edited, std
     const std::optional<std::vector<KeptStretch>> kept = keptStretches(text_, edited, splices);
     if (!kept) return std::nullopt;
     const std::vector<DeflateToken> tokens =
-        withLiteralMatches(TokenSplicer(tokens_, *kept, text_.size()).run(edited.size()), edited);
+        withNewLiteralsMatched(TokenSplicer(tokens_, *kept, text_.size()).run(edited.size()), edited);
 
     DeflatedText result;
     result.bytes = writeDeflateTokens(tokens, edited);
