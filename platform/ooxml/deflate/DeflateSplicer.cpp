@@ -192,7 +192,8 @@ private:
 // Grows every match into the literals beside it while the bytes agree with
 // those as far back: an edit leaves matches of the template ending or
 // starting at its edge, and the value put there often begins or ends as the
-// text copied from before does. Literals taken up whole are dropped.
+// text copied from before does. Literals taken up whole stay, empty, which
+// the token writer passes over.
 void growIntoLiterals(std::vector<DeflateToken>& tokens, std::string_view text) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         DeflateToken& match = tokens[i];
@@ -216,7 +217,6 @@ void growIntoLiterals(std::vector<DeflateToken>& tokens, std::string_view text) 
             }
         }
     }
-    std::erase_if(tokens, [](const DeflateToken& token) { return token.length == 0; });
 }
 
 // Looks for matches inside the new literals: the new text of a document
@@ -231,13 +231,13 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
     constexpr std::size_t minimum = 4;
     constexpr int candidates = 8;
     constexpr std::size_t lazyBelow = 32;
-    struct Entry {
-        std::uint32_t position;
-        std::uint32_t previous; // entry + 1 of the previous position of the same hash, 0 for none
-    };
-    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0); // entry + 1, 0 for none
-    std::vector<Entry> entries;
-    entries.reserve(4096);
+    // Hash chains as zlib keeps them: the latest position of each hash, and
+    // for each position of the last 32 KiB the one before it of the same
+    // hash. A link overwritten by a later position is seen by its not
+    // leading back, and ends the chain.
+    constexpr std::size_t window = maxMatchDistance;
+    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0);  // position + 1, 0 for none
+    std::vector<std::uint32_t> previous(window, 0);                   // likewise
     const auto hashAt = [&](std::size_t at) {
         std::uint32_t word;
         std::memcpy(&word, text.data() + at, 4);
@@ -245,17 +245,22 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
     };
     const auto remember = [&](std::size_t at) {
         if (at + minimum > text.size()) return;
-        const std::uint32_t hash = hashAt(at);
-        entries.push_back({static_cast<std::uint32_t>(at), head[hash]});
-        head[hash] = static_cast<std::uint32_t>(entries.size());
+        std::uint32_t& latest = head[hashAt(at)];
+        previous[at % window] = latest;
+        latest = static_cast<std::uint32_t>(at + 1);
+    };
+    // The candidate before from on its chain, + 1; 0 at the chain's end.
+    const auto before = [&](std::size_t from) -> std::size_t {
+        const std::size_t next = previous[from % window];
+        return next != 0 && next - 1 < from ? next : 0;
     };
     // The longest match for the bytes from at up to end, and its distance.
     const auto longest = [&](std::size_t at, std::size_t end, std::size_t& distance) {
         const std::size_t most = std::min(end - at, maxMatchLength);
         std::size_t best = 0;
         int left = candidates;
-        for (std::uint32_t entry = head[hashAt(at)]; entry != 0 && left-- > 0; entry = entries[entry - 1].previous) {
-            const std::size_t from = entries[entry - 1].position;
+        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0; candidate = before(candidate - 1)) {
+            const std::size_t from = candidate - 1;
             if (at - from > maxMatchDistance) break;
             // A candidate that differs just past the best so far cannot beat it.
             if (best >= minimum && text[from + best] != text[at + best]) continue;
@@ -277,6 +282,21 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
         }
         return best;
     };
+    // The distance of the nearest earlier copy of a match's bytes, nearer
+    // than its own source; 0 for none. Candidates come nearest first, and
+    // most are told apart by the match's last byte.
+    const auto nearerSource = [&](const DeflateToken& match) -> std::size_t {
+        if (match.length < minimum) return 0;
+        const std::size_t at = match.position, last = match.length - std::size_t{1};
+        int left = candidates;
+        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0; candidate = before(candidate - 1)) {
+            const std::size_t from = candidate - 1;
+            if (at - from >= match.distance) break;
+            if (text[from + last] == text[at + last] && std::memcmp(text.data() + from, text.data() + at, last) == 0)
+                return at - from;
+        }
+        return 0;
+    };
     std::vector<DeflateToken> out;
     out.reserve(tokens.size() + tokens.size() / 4);
     for (std::size_t index = 0; index < tokens.size(); ++index) {
@@ -284,9 +304,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
         if (nextCut != spliced.cutMatches.end() && *nextCut == index) {
             // A nearer source of the same bytes costs fewer distance bits.
             ++nextCut;
-            std::size_t distance = 0;
-            if (token.length >= minimum && longest(token.position, token.position + token.length, distance) == token.length &&
-                distance < token.distance) {
+            if (const std::size_t distance = nearerSource(token); distance != 0) {
                 remember(token.position);
                 out.push_back({token.position, token.length, static_cast<std::uint16_t>(distance)});
                 continue;
