@@ -230,7 +230,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
     constexpr unsigned hashBits = 13;
     constexpr std::size_t minimum = 4;
     constexpr int candidates = 8;
-    constexpr std::size_t lazyBelow = 32;
+    constexpr std::size_t lazyBelow = 8;
     // Hash chains as zlib keeps them: the latest position of each hash, and
     // for each position of the last 32 KiB the one before it of the same
     // hash. A link overwritten by a later position is seen by its not
