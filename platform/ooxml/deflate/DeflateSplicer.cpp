@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -189,6 +190,25 @@ private:
     std::vector<std::uint32_t> cutMatches_;
 };
 
+// How many of the first most bytes of a and b agree: eight bytes at a time,
+// the first difference found from the lowest differing bit.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t most) {
+    std::size_t length = 0;
+    while (length + 8 <= most) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+            break;
+        }
+        length += 8;
+    }
+    while (length < most && a[length] == b[length]) ++length;
+    return length;
+}
+
 // Grows every match into the literals beside it while the bytes agree with
 // those as far back: an edit leaves matches of the template ending or
 // starting at its edge, and the value put there often begins or ends as the
@@ -264,16 +284,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
             if (at - from > maxMatchDistance) break;
             // A candidate that differs just past the best so far cannot beat it.
             if (best >= minimum && text[from + best] != text[at + best]) continue;
-            // Eight bytes at a time while they agree, then byte by byte.
-            std::size_t length = 0;
-            while (length + 8 <= most) {
-                std::uint64_t a, b;
-                std::memcpy(&a, text.data() + from + length, 8);
-                std::memcpy(&b, text.data() + at + length, 8);
-                if (a != b) break;
-                length += 8;
-            }
-            while (length < most && text[from + length] == text[at + length]) ++length;
+            const std::size_t length = commonPrefix(text.data() + from, text.data() + at, most);
             if (length > best) {
                 best = length;
                 distance = at - from;
