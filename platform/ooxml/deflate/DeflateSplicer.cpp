@@ -39,6 +39,44 @@ struct KeptStretch {
     std::size_t newPosition(std::size_t oldPosition) const { return oldPosition - oldBegin + newBegin; }
 };
 
+// How many of the first most bytes of a and b agree: eight bytes at a time,
+// the first difference found from the lowest differing bit.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t most) {
+    std::size_t length = 0;
+    while (length + 8 <= most) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+            break;
+        }
+        length += 8;
+    }
+    while (length < most && a[length] == b[length]) ++length;
+    return length;
+}
+
+// How many of the most bytes before aEnd and bEnd agree, eight at a time.
+std::size_t commonSuffix(const char* aEnd, const char* bEnd, std::size_t most) {
+    std::size_t length = 0;
+    while (length + 8 <= most) {
+        std::uint64_t x, y;
+        std::memcpy(&x, aEnd - length - 8, 8);
+        std::memcpy(&y, bEnd - length - 8, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<std::size_t>(std::countl_zero(x ^ y) / 8);
+            break;
+        }
+        length += 8;
+    }
+    while (length < most && aEnd[-1 - static_cast<std::ptrdiff_t>(length)] == bEnd[-1 - static_cast<std::ptrdiff_t>(length)])
+        ++length;
+    return length;
+}
+
 // The stretches the splices leave untouched, each splice first narrowed to
 // the bytes that really differ (a rewritten run mostly repeats its markup).
 // Empty when the splices do not fit the two texts.
@@ -54,14 +92,14 @@ std::optional<std::vector<KeptStretch>> keptStretches(std::string_view original,
             return std::nullopt;
         std::size_t oldBegin = splice.oldBegin, oldEnd = splice.oldEnd;
         std::size_t newBegin = splice.newBegin, newEnd = splice.newEnd;
-        while (oldBegin < oldEnd && newBegin < newEnd && original[oldBegin] == edited[newBegin]) {
-            ++oldBegin;
-            ++newBegin;
-        }
-        while (oldBegin < oldEnd && newBegin < newEnd && original[oldEnd - 1] == edited[newEnd - 1]) {
-            --oldEnd;
-            --newEnd;
-        }
+        const std::size_t same =
+            commonPrefix(original.data() + oldBegin, edited.data() + newBegin, std::min(oldEnd - oldBegin, newEnd - newBegin));
+        oldBegin += same;
+        newBegin += same;
+        const std::size_t sameEnd =
+            commonSuffix(original.data() + oldEnd, edited.data() + newEnd, std::min(oldEnd - oldBegin, newEnd - newBegin));
+        oldEnd -= sameEnd;
+        newEnd -= sameEnd;
         if (oldBegin > oldAt) kept.push_back({oldAt, oldBegin, newAt});
         oldAt = oldEnd;
         newAt = newEnd;
@@ -189,25 +227,6 @@ private:
     std::vector<DeflateToken> out_;
     std::vector<std::uint32_t> cutMatches_;
 };
-
-// How many of the first most bytes of a and b agree: eight bytes at a time,
-// the first difference found from the lowest differing bit.
-std::size_t commonPrefix(const char* a, const char* b, std::size_t most) {
-    std::size_t length = 0;
-    while (length + 8 <= most) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + length, 8);
-        std::memcpy(&y, b + length, 8);
-        if (x != y) {
-            if constexpr (std::endian::native == std::endian::little)
-                return length + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
-            break;
-        }
-        length += 8;
-    }
-    while (length < most && a[length] == b[length]) ++length;
-    return length;
-}
 
 // Grows every match into the literals beside it while the bytes agree with
 // those as far back: an edit leaves matches of the template ending or
