@@ -273,10 +273,11 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
     // Hash chains as zlib keeps them: the latest position of each hash, and
     // for each position of the last 32 KiB the one before it of the same
     // hash. A link overwritten by a later position is seen by its not
-    // leading back, and ends the chain.
+    // leading back, and ends the chain. Links are read only at positions
+    // remembered, whose slots are written first, so they start unset.
     constexpr std::size_t window = maxMatchDistance;
     std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0);  // position + 1, 0 for none
-    std::vector<std::uint32_t> previous(window, 0);                   // likewise
+    const auto previous = std::make_unique_for_overwrite<std::uint32_t[]>(window); // likewise
     const auto hashAt = [&](std::size_t at) {
         std::uint32_t word;
         std::memcpy(&word, text.data() + at, 4);
