@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -10,8 +11,10 @@ namespace paperloom::ooxml {
 
 namespace {
 
-// The template is compressed once, so it gets libdeflate's thorough search.
-constexpr int templateLevel = 10;
+// The template is compressed once per run, so it gets libdeflate's thorough
+// search: level 11 parses some 3% tighter than 10 on letters, in twice the
+// time (about 0.1 s for a 400 KiB main part), while 12 adds little more.
+constexpr int templateLevel = 11;
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -19,6 +22,13 @@ struct CompressorFree {
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
+
+// Marks, while a row's tokens are put together, literal bytes the template's
+// own parse did not choose: new text, and the pieces of template matches that
+// an edit cut off from their source. Only these are searched for matches
+// again; the template's literals had none worth taking.
+constexpr std::uint16_t newLiteral = 0xFFFF;
+static_assert(newLiteral > maxMatchDistance);
 
 // A stretch of the original text kept in the edited one, from newBegin on.
 struct KeptStretch {
@@ -28,6 +38,44 @@ struct KeptStretch {
 
     std::size_t newPosition(std::size_t oldPosition) const { return oldPosition - oldBegin + newBegin; }
 };
+
+// How many of the first most bytes of a and b agree: eight bytes at a time,
+// the first difference found from the lowest differing bit.
+std::size_t commonPrefix(const char* a, const char* b, std::size_t most) {
+    std::size_t length = 0;
+    while (length + 8 <= most) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+            break;
+        }
+        length += 8;
+    }
+    while (length < most && a[length] == b[length]) ++length;
+    return length;
+}
+
+// How many of the most bytes before aEnd and bEnd agree, eight at a time.
+std::size_t commonSuffix(const char* aEnd, const char* bEnd, std::size_t most) {
+    std::size_t length = 0;
+    while (length + 8 <= most) {
+        std::uint64_t x, y;
+        std::memcpy(&x, aEnd - length - 8, 8);
+        std::memcpy(&y, bEnd - length - 8, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return length + static_cast<std::size_t>(std::countl_zero(x ^ y) / 8);
+            break;
+        }
+        length += 8;
+    }
+    while (length < most && aEnd[-1 - static_cast<std::ptrdiff_t>(length)] == bEnd[-1 - static_cast<std::ptrdiff_t>(length)])
+        ++length;
+    return length;
+}
 
 // The stretches the splices leave untouched, each splice first narrowed to
 // the bytes that really differ (a rewritten run mostly repeats its markup).
@@ -44,14 +92,14 @@ std::optional<std::vector<KeptStretch>> keptStretches(std::string_view original,
             return std::nullopt;
         std::size_t oldBegin = splice.oldBegin, oldEnd = splice.oldEnd;
         std::size_t newBegin = splice.newBegin, newEnd = splice.newEnd;
-        while (oldBegin < oldEnd && newBegin < newEnd && original[oldBegin] == edited[newBegin]) {
-            ++oldBegin;
-            ++newBegin;
-        }
-        while (oldBegin < oldEnd && newBegin < newEnd && original[oldEnd - 1] == edited[newEnd - 1]) {
-            --oldEnd;
-            --newEnd;
-        }
+        const std::size_t same =
+            commonPrefix(original.data() + oldBegin, edited.data() + newBegin, std::min(oldEnd - oldBegin, newEnd - newBegin));
+        oldBegin += same;
+        newBegin += same;
+        const std::size_t sameEnd =
+            commonSuffix(original.data() + oldEnd, edited.data() + newEnd, std::min(oldEnd - oldBegin, newEnd - newBegin));
+        oldEnd -= sameEnd;
+        newEnd -= sameEnd;
         if (oldBegin > oldAt) kept.push_back({oldAt, oldBegin, newAt});
         oldAt = oldEnd;
         newAt = newEnd;
@@ -61,7 +109,15 @@ std::optional<std::vector<KeptStretch>> keptStretches(std::string_view original,
     return kept;
 }
 
-// Builds the edited text's tokens, in order, in edited-text positions.
+// The edited text's tokens, in order, in edited-text positions, and which of
+// them are template matches an edit cut into (their source chosen for bytes
+// that are gone, so a nearer one may now serve).
+struct SplicedTokens {
+    std::vector<DeflateToken> tokens;
+    std::vector<std::uint32_t> cutMatches; // indexes into tokens, ascending
+};
+
+// Builds the edited text's tokens.
 class TokenSplicer {
 public:
     TokenSplicer(const std::vector<DeflateToken>& tokens, const std::vector<KeptStretch>& kept, std::size_t originalSize)
@@ -76,23 +132,32 @@ public:
         }
     }
 
-    std::vector<DeflateToken> run(std::size_t editedSize) {
+    SplicedTokens run(std::size_t editedSize) {
         out_.reserve(tokens_.size() + kept_.size() * 2);
         std::size_t newAt = 0;
         auto token = tokens_.begin();
         for (const KeptStretch& stretch : kept_) {
             literals(newAt, stretch.newBegin - newAt);
             while (token != tokens_.end() && token->position + token->length <= stretch.oldBegin) ++token;
+            const std::size_t shift = stretch.newBegin - stretch.oldBegin; // modulo 2^64 when the text shrank
             for (auto t = token; t != tokens_.end() && t->position < stretch.oldEnd; ++t) {
+                // Most tokens lie wholly in the stretch, their source too:
+                // they move with it unchanged.
+                if (t->position >= stretch.oldBegin && t->position + t->length <= stretch.oldEnd &&
+                    (t->distance == 0 || t->position - t->distance >= stretch.oldBegin)) {
+                    if (t->distance == 0) literals(t->position + shift, t->length, false);
+                    else out_.push_back({static_cast<std::uint32_t>(t->position + shift), t->length, t->distance});
+                    continue;
+                }
                 const std::size_t begin = std::max<std::size_t>(t->position, stretch.oldBegin);
                 const std::size_t end = std::min<std::size_t>(t->position + t->length, stretch.oldEnd);
-                if (t->distance == 0) literals(stretch.newPosition(begin), end - begin);
-                else match(begin, end, t->distance, stretch);
+                if (t->distance == 0) literals(stretch.newPosition(begin), end - begin, false);
+                else match(begin, end, t->distance, stretch, begin != t->position || end != t->position + t->length);
             }
             newAt = stretch.newPosition(stretch.oldEnd);
         }
         literals(newAt, editedSize - newAt);
-        return std::move(out_);
+        return {std::move(out_), std::move(cutMatches_)};
     }
 
 private:
@@ -107,17 +172,22 @@ private:
 
     // The part [begin, end) of a match whose destination lies in stretch:
     // kept where its source lies in kept text too, in pieces, each with its
-    // distance worked out again; the rest becomes literals.
-    void match(std::size_t begin, std::size_t end, std::size_t distance, const KeptStretch& stretch) {
+    // distance worked out again; the rest becomes literals. cut tells that
+    // the part is not the whole match.
+    void match(std::size_t begin, std::size_t end, std::size_t distance, const KeptStretch& stretch, bool cut) {
+        const std::size_t wholeBegin = begin, wholeEnd = end;
         while (begin < end) {
             const std::size_t source = begin - distance;
             const KeptStretch* from = stretchFrom(source);
             if (from && from->oldBegin <= source) {
                 const std::size_t pieceEnd = std::min(end, from->oldEnd + distance);
                 const std::size_t newDistance = stretch.newPosition(begin) - from->newPosition(source);
-                if (pieceEnd - begin >= 3 && newDistance >= 1 && newDistance <= maxMatchDistance)
+                if (pieceEnd - begin >= 3 && newDistance >= 1 && newDistance <= maxMatchDistance) {
                     out_.push_back({static_cast<std::uint32_t>(stretch.newPosition(begin)),
                                     static_cast<std::uint16_t>(pieceEnd - begin), static_cast<std::uint16_t>(newDistance)});
+                    if (cut || begin != wholeBegin || pieceEnd != wholeEnd)
+                        cutMatches_.push_back(static_cast<std::uint32_t>(out_.size() - 1));
+                }
                 else
                     literals(stretch.newPosition(begin), pieceEnd - begin);
                 begin = pieceEnd;
@@ -129,17 +199,22 @@ private:
         }
     }
 
-    void literals(std::size_t newPosition, std::size_t count) {
+    // count literal bytes from newPosition on, joined to the literals just
+    // before them; the joined run is new if either part is.
+    void literals(std::size_t newPosition, std::size_t count, bool isNew = true) {
+        const std::uint16_t kind = isNew ? newLiteral : 0;
         while (count > 0) {
             DeflateToken* last = out_.empty() ? nullptr : &out_.back();
-            if (last && last->distance == 0 && last->position + last->length == newPosition && last->length < 0xFFFF) {
+            if (last && (last->distance == 0 || last->distance == newLiteral) &&
+                last->position + last->length == newPosition && last->length < 0xFFFF) {
                 const std::size_t take = std::min<std::size_t>(count, 0xFFFFu - last->length);
                 last->length = static_cast<std::uint16_t>(last->length + take);
+                if (isNew) last->distance = newLiteral;
                 newPosition += take;
                 count -= take;
             } else {
                 const std::size_t take = std::min<std::size_t>(count, 0xFFFF);
-                out_.push_back({static_cast<std::uint32_t>(newPosition), static_cast<std::uint16_t>(take), 0});
+                out_.push_back({static_cast<std::uint32_t>(newPosition), static_cast<std::uint16_t>(take), kind});
                 newPosition += take;
                 count -= take;
             }
@@ -150,67 +225,156 @@ private:
     const std::vector<KeptStretch>& kept_;
     std::vector<std::uint32_t> pageFirst_;
     std::vector<DeflateToken> out_;
+    std::vector<std::uint32_t> cutMatches_;
 };
 
-// Looks for matches inside the literal runs: the new text of a document
-// mostly repeats itself (a value filled in at every occurrence of its tag).
-// Greedy, one candidate per hash of four bytes, and only literal positions
-// are hashed, so the cost follows the new text, not the whole part.
-std::vector<DeflateToken> withLiteralMatches(const std::vector<DeflateToken>& tokens, std::string_view text) {
-    constexpr unsigned hashBits = 12;
+// Grows every match into the literals beside it while the bytes agree with
+// those as far back: an edit leaves matches of the template ending or
+// starting at its edge, and the value put there often begins or ends as the
+// text copied from before does. Literals taken up whole stay, empty, which
+// the token writer passes over.
+void growIntoLiterals(std::vector<DeflateToken>& tokens, std::string_view text) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        DeflateToken& match = tokens[i];
+        if (match.distance == 0) continue;
+        if (i + 1 < tokens.size() && tokens[i + 1].distance == 0) {
+            DeflateToken& after = tokens[i + 1];
+            while (after.length > 0 && match.length < maxMatchLength &&
+                   text[match.position + match.length] == text[match.position + match.length - match.distance]) {
+                ++match.length;
+                ++after.position;
+                --after.length;
+            }
+        }
+        if (i > 0 && tokens[i - 1].distance == 0) {
+            DeflateToken& before = tokens[i - 1];
+            while (before.length > 0 && match.length < maxMatchLength && match.position > match.distance &&
+                   text[match.position - 1] == text[match.position - 1 - match.distance]) {
+                --match.position;
+                ++match.length;
+                --before.length;
+            }
+        }
+    }
+}
+
+// Looks for matches inside the new literals: the new text of a document
+// mostly repeats itself (a value filled in at every occurrence of its tag)
+// and the markup around it. Hash chains over four bytes, a few candidates
+// each, with one byte of lookahead. Only the new literals' positions and the start of every other
+// token are hashed, so the cost follows the new text, not the whole part.
+std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, std::string_view text) {
+    const std::vector<DeflateToken>& tokens = spliced.tokens;
+    auto nextCut = spliced.cutMatches.begin();
+    constexpr unsigned hashBits = 13;
     constexpr std::size_t minimum = 4;
-    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0); // position + 1, 0 for none
+    constexpr int candidates = 8;
+    constexpr std::size_t lazyBelow = 8;
+    // Hash chains as zlib keeps them: the latest position of each hash, and
+    // for each position of the last 32 KiB the one before it of the same
+    // hash. A link overwritten by a later position is seen by its not
+    // leading back, and ends the chain. Links are read only at positions
+    // remembered, whose slots are written first, so they start unset.
+    constexpr std::size_t window = maxMatchDistance;
+    std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0);  // position + 1, 0 for none
+    const auto previous = std::make_unique_for_overwrite<std::uint32_t[]>(window); // likewise
     const auto hashAt = [&](std::size_t at) {
         std::uint32_t word;
         std::memcpy(&word, text.data() + at, 4);
         return (word * 2654435761u) >> (32 - hashBits);
     };
+    const auto remember = [&](std::size_t at) {
+        if (at + minimum > text.size()) return;
+        std::uint32_t& latest = head[hashAt(at)];
+        previous[at % window] = latest;
+        latest = static_cast<std::uint32_t>(at + 1);
+    };
+    // The candidate before from on its chain, + 1; 0 at the chain's end.
+    const auto before = [&](std::size_t from) -> std::size_t {
+        const std::size_t next = previous[from % window];
+        return next != 0 && next - 1 < from ? next : 0;
+    };
+    // The longest match for the bytes from at up to end, and its distance.
+    const auto longest = [&](std::size_t at, std::size_t end, std::size_t& distance) {
+        const std::size_t most = std::min(end - at, maxMatchLength);
+        std::size_t best = 0;
+        int left = candidates;
+        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0; candidate = before(candidate - 1)) {
+            const std::size_t from = candidate - 1;
+            if (at - from > maxMatchDistance) break;
+            // A candidate that differs just past the best so far cannot beat it.
+            if (best >= minimum && text[from + best] != text[at + best]) continue;
+            const std::size_t length = commonPrefix(text.data() + from, text.data() + at, most);
+            if (length > best) {
+                best = length;
+                distance = at - from;
+                if (best == most) break;
+            }
+        }
+        return best;
+    };
+    // The distance of the nearest earlier copy of a match's bytes, nearer
+    // than its own source; 0 for none. Candidates come nearest first, and
+    // most are told apart by the match's last byte.
+    const auto nearerSource = [&](const DeflateToken& match) -> std::size_t {
+        if (match.length < minimum) return 0;
+        const std::size_t at = match.position, last = match.length - std::size_t{1};
+        int left = candidates;
+        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0; candidate = before(candidate - 1)) {
+            const std::size_t from = candidate - 1;
+            if (at - from >= match.distance) break;
+            if (text[from + last] == text[at + last] && std::memcmp(text.data() + from, text.data() + at, last) == 0)
+                return at - from;
+        }
+        return 0;
+    };
     std::vector<DeflateToken> out;
     out.reserve(tokens.size() + tokens.size() / 4);
-    for (const DeflateToken& token : tokens) {
-        if (token.distance != 0 || token.length < minimum) {
-            // A kept match's start is a likely source for new text too.
-            if (token.position + minimum <= text.size()) head[hashAt(token.position)] = token.position + 1;
-            out.push_back(token);
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        const DeflateToken& token = tokens[index];
+        if (nextCut != spliced.cutMatches.end() && *nextCut == index) {
+            // A nearer source of the same bytes costs fewer distance bits.
+            ++nextCut;
+            if (const std::size_t distance = nearerSource(token); distance != 0) {
+                remember(token.position);
+                out.push_back({token.position, token.length, static_cast<std::uint16_t>(distance)});
+                continue;
+            }
+        }
+        if (token.distance != newLiteral || token.length < minimum) {
+            remember(token.position);
+            out.push_back({token.position, token.length, token.distance == newLiteral ? std::uint16_t{0} : token.distance});
             continue;
         }
         const std::size_t end = token.position + std::size_t{token.length};
         std::size_t literalStart = token.position;
         std::size_t at = token.position;
         while (at + minimum <= end) {
-            const std::uint32_t hash = hashAt(at);
-            const std::size_t candidate = head[hash];
-            head[hash] = static_cast<std::uint32_t>(at + 1);
-            std::size_t length = 0;
-            if (candidate != 0 && at - (candidate - 1) <= maxMatchDistance) {
-                const std::size_t from = candidate - 1;
-                const std::size_t most = std::min(end - at, maxMatchLength);
-                // Eight bytes at a time while they agree, then byte by byte.
-                while (length + 8 <= most) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, text.data() + from + length, 8);
-                    std::memcpy(&b, text.data() + at + length, 8);
-                    if (a != b) break;
-                    length += 8;
-                }
-                while (length < most && text[from + length] == text[at + length]) ++length;
-            }
+            std::size_t distance = 0;
+            const std::size_t length = longest(at, end, distance);
             if (length < minimum) {
+                remember(at++);
+                continue;
+            }
+            // A short match is put off by a byte when the next position
+            // starts a longer one.
+            remember(at);
+            std::size_t laterDistance = 0;
+            if (length < lazyBelow && at + 1 + minimum <= end && longest(at + 1, end, laterDistance) > length) {
                 ++at;
                 continue;
             }
             if (at > literalStart)
                 out.push_back({static_cast<std::uint32_t>(literalStart), static_cast<std::uint16_t>(at - literalStart), 0});
             out.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(length),
-                           static_cast<std::uint16_t>(at - (candidate - 1))});
-            for (std::size_t i = at + 1; i < at + length && i + minimum <= text.size(); ++i)
-                head[hashAt(i)] = static_cast<std::uint32_t>(i + 1);
-            at += length;
+                           static_cast<std::uint16_t>(distance)});
+            for (const std::size_t matchEnd = at + length; ++at < matchEnd;) remember(at);
             literalStart = at;
         }
         if (end > literalStart)
             out.push_back({static_cast<std::uint32_t>(literalStart), static_cast<std::uint16_t>(end - literalStart), 0});
     }
+    growIntoLiterals(out, text);
     return out;
 }
 
@@ -236,7 +400,7 @@ std::optional<DeflatedText> DeflateSplicer::deflate(std::string_view edited, std
     const std::optional<std::vector<KeptStretch>> kept = keptStretches(text_, edited, splices);
     if (!kept) return std::nullopt;
     const std::vector<DeflateToken> tokens =
-        withLiteralMatches(TokenSplicer(tokens_, *kept, text_.size()).run(edited.size()), edited);
+        withNewLiteralsMatched(TokenSplicer(tokens_, *kept, text_.size()).run(edited.size()), edited);
 
     DeflatedText result;
     result.bytes = writeDeflateTokens(tokens, edited);

@@ -2,10 +2,12 @@
 
 // Deflates edited copies of one text quickly: the text is compressed once,
 // thoroughly, and kept as LZ77 tokens; a copy with a few stretches replaced
-// reuses every match that lies wholly in unchanged text, takes the new bytes
-// as literals, and only the Huffman coding is done afresh. Each result is
-// inflated again and compared before it is handed out, so a fault here can
-// only cost the fast path, never a wrong part.
+// reuses every match whose bytes and source lie in unchanged text (its
+// distance worked out again), searches only the new bytes and the pieces of
+// matches an edit cut for matches of their own, and codes the whole afresh
+// with Huffman tables made for the copy. Each result is inflated again and
+// compared before it is handed out, so a fault here can only cost the fast
+// path, never a wrong part.
 
 #include "platform/ooxml/deflate/DeflateTokens.h"
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace paperloom::ooxml {
@@ -201,27 +203,41 @@ void canonicalCodes(const std::uint8_t* lengths, std::size_t count, std::uint16_
     }
 }
 
-// Bits least significant first, into memory the caller has made room in.
-// Used as a local copy in the hot loops, so its state can live in registers.
+// Bits least significant first, into memory the caller has made room in:
+// eight bytes past the last whole byte written. Used as a local copy in the
+// hot loops, so its state can live in registers.
 class BitWriter {
 public:
     explicit BitWriter(char* at) : at_(at) {}
+    // Adds count bits without writing them: at most 56 bits may be added
+    // between two flushes.
+    void add(std::uint64_t value, unsigned count) {
+        buffer_ |= value << filled_;
+        filled_ += count;
+    }
+    // Writes out the whole bytes held, with one eight-byte store.
+    void flush() {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at_, &buffer_, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) at_[i] = static_cast<char>(buffer_ >> (8 * i));
+        }
+        at_ += filled_ >> 3;
+        buffer_ >>= filled_ & ~7u;
+        filled_ &= 7;
+    }
     // count is at most 32.
     void put(std::uint32_t value, unsigned count) {
-        buffer_ |= static_cast<std::uint64_t>(value) << filled_;
-        filled_ += count;
-        if (filled_ >= 32) {
-            for (int i = 0; i < 4; ++i) at_[i] = static_cast<char>(buffer_ >> (8 * i));
-            at_ += 4;
-            buffer_ >>= 32;
-            filled_ -= 32;
-        }
+        add(value, count);
+        flush();
     }
     // Writes out the bits still held, the last byte padded with zeros.
     char* finish() {
-        for (; filled_ > 0; filled_ = filled_ > 8 ? filled_ - 8 : 0) {
-            *at_++ = static_cast<char>(buffer_ & 0xFF);
-            buffer_ >>= 8;
+        flush();
+        if (filled_ > 0) {
+            ++at_; // flush wrote that byte already
+            buffer_ = 0;
+            filled_ = 0;
         }
         return at_;
     }
@@ -277,21 +293,23 @@ std::vector<LengthRun> runLengthCoded(const std::uint8_t* lengths, std::size_t c
 void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const DeflateToken* first, const DeflateToken* last,
                 std::string_view text, bool final) {
     std::vector<std::uint32_t> literalFrequencies(literalSymbols, 0), distanceFrequencies(distanceSymbols, 0);
-    // At most 15 bits a literal, 48 a match of 3 bytes or more, and some 600
-    // bytes of code tables.
-    const std::size_t textBytes = first == last ? 0 : last[-1].position + last[-1].length - first->position;
-    const std::size_t worstCase = 2 * textBytes + 1024;
+    std::size_t literalBytes = 0, matches = 0;
     for (const DeflateToken* token = first; token != last; ++token) {
         if (token->distance == 0) {
             const char* byte = text.data() + token->position;
             for (const char* end = byte + token->length; byte != end; ++byte)
                 ++literalFrequencies[static_cast<unsigned char>(*byte)];
+            literalBytes += token->length;
         } else {
             ++literalFrequencies[lengthCodes.symbol[token->length]];
             ++distanceFrequencies[distanceCodes.of(token->distance).symbol];
+            ++matches;
         }
     }
     ++literalFrequencies[endOfBlock];
+    // At most 15 bits a literal, 48 a match, and some 600 bytes of code
+    // tables and the writer's room.
+    const std::size_t worstCase = (15 * literalBytes + 48 * matches) / 8 + 1024;
     if (out.size() - used < worstCase) out.resize(std::max(out.size() * 2, used + worstCase));
     BitWriter bits = writer;
     bits.moveTo(out.data() + used);
@@ -340,17 +358,26 @@ void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const De
     for (const DeflateToken* token = first; token != last; ++token) {
         if (token->distance == 0) {
             const char* byte = text.data() + token->position;
-            for (const char* end = byte + token->length; byte != end; ++byte) {
+            // Two literals, at most 30 bits, between flushes.
+            const char* end = byte + token->length;
+            for (; end - byte >= 2; byte += 2) {
+                const auto one = static_cast<unsigned char>(byte[0]), two = static_cast<unsigned char>(byte[1]);
+                bits.add(literalCodes[one], lengths[one]);
+                bits.add(literalCodes[two], lengths[two]);
+                bits.flush();
+            }
+            if (byte != end) {
                 const auto value = static_cast<unsigned char>(*byte);
                 bits.put(literalCodes[value], lengths[value]);
             }
         } else {
             const std::uint16_t symbol = lengthCodes.symbol[token->length];
-            bits.put(literalCodes[symbol] | std::uint32_t{lengthCodes.extraValue[token->length]} << lengths[symbol],
+            bits.add(literalCodes[symbol] | std::uint32_t{lengthCodes.extraValue[token->length]} << lengths[symbol],
                      lengths[symbol] + unsigned{lengthCodes.extraBits[token->length]});
             const DistanceCode distance = distanceCodes.of(token->distance);
-            bits.put(distanceHuffman[distance.symbol] | std::uint32_t{distance.extraValue} << distanceLengths[distance.symbol],
+            bits.add(distanceHuffman[distance.symbol] | std::uint32_t{distance.extraValue} << distanceLengths[distance.symbol],
                      distanceLengths[distance.symbol] + unsigned{distance.extraBits});
+            bits.flush();
         }
     }
     bits.put(literalCodes[endOfBlock], lengths[endOfBlock]);

@@ -16,7 +16,8 @@ namespace paperloom::ooxml {
 
 // A stretch of the uncompressed text starting at position: a match copies
 // length bytes (3 to 258) from distance (1 to 32768) bytes back; distance 0
-// stands for length literal bytes, taken from the text itself.
+// stands for length literal bytes (none at all when length is 0), taken from
+// the text itself.
 struct DeflateToken {
     std::uint32_t position = 0;
     std::uint16_t length = 0;

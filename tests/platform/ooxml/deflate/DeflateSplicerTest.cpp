@@ -136,23 +136,45 @@ TEST(DeflateSplicer, RandomSplicesOverRealisticXml) {
     }
 }
 
-TEST(DeflateSplicer, StaysCloseToAFreshCompression) {
+// zlib's level 6 on the same bytes, as a raw deflate stream.
+std::size_t zlibSixSize(std::string_view text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string bytes(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(bytes.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                        static_cast<uLong>(text.size()), 6),
+              Z_OK);
+    return size - 6; // zlib's own stream adds a 2-byte header and a 4-byte checksum
+}
+
+TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
     const std::string xml = documentXml(300, 5);
     const DeflateSplicer splicer(xml);
-    // One tag filled in at every occurrence, as a document of a run has it.
-    std::vector<Edit> edits;
-    for (std::size_t at = xml.find("{{Name}}"); at != std::string::npos; at = xml.find("{{Name}}", at + 1))
-        edits.push_back({at, 8, "Jane Smith-Okonkwo"});
-    const Edited edited = applyEdits(xml, edits);
-    std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
-    ASSERT_TRUE(deflated);
-    // The yardstick is the fresh compression the package writer would do.
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(libdeflate_alloc_compressor(5),
-                                                                                          libdeflate_free_compressor);
-    std::string freshBytes(edited.text.size(), '\0');
-    const std::size_t fresh = libdeflate_deflate_compress(compressor.get(), edited.text.data(), edited.text.size(),
-                                                          freshBytes.data(), freshBytes.size());
-    EXPECT_LT(static_cast<double>(deflated->bytes.size()), 1.05 * static_cast<double>(fresh));
+    // Every fifth word of this letter is a tag. One value filled in at every
+    // occurrence of its tag, as a document of a run has it: no larger than
+    // zlib makes it. Values that differ at every occurrence as well, a tag
+    // every few words: the template's parse serves less, within 5%.
+    std::vector<Edit> sameName, everyValueNew;
+    std::size_t street = 0;
+    for (std::size_t at = xml.find("{{"); at != std::string::npos; at = xml.find("{{", at + 1)) {
+        if (xml.compare(at, 8, "{{Name}}") == 0) {
+            sameName.push_back({at, 8, "Jane Smith-Okonkwo"});
+            everyValueNew.push_back({at, 8, "Jane Smith-Okonkwo"});
+        } else {
+            everyValueNew.push_back({at, 10, std::to_string(1000 + 37 * street++) + " Quay Road"});
+        }
+    }
+    struct Case {
+        const char* name;
+        const std::vector<Edit>& edits;
+        double most; // over zlib's size
+    };
+    for (const Case& c : {Case{"one value", sameName, 1.0}, Case{"a new value every few words", everyValueNew, 1.05}}) {
+        SCOPED_TRACE(c.name);
+        const Edited edited = applyEdits(xml, c.edits);
+        std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
+        ASSERT_TRUE(deflated);
+        EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(zlibSixSize(edited.text)));
+    }
 }
 
 TEST(DeflateSplicer, RefusesSplicesThatDoNotDescribeTheEdit) {
