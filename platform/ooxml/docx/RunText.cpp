@@ -71,14 +71,18 @@ std::string writableText(std::string_view text, std::string_view context) {
     return result;
 }
 
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
-                       std::vector<std::size_t>& positions) {
+std::size_t findAll(std::string_view text, std::string_view pattern, std::vector<std::size_t>& positions) {
     positions.clear();
     if (!findablePattern(pattern)) return 0;
-    for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
-         found = edit.text.find(pattern, found + pattern.size()))
+    for (std::size_t found = text.find(pattern); found != std::string_view::npos;
+         found = text.find(pattern, found + pattern.size()))
         positions.push_back(found);
-    if (positions.empty()) return 0;
+    return positions.size();
+}
+
+void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std::size_t patternSize,
+               std::string_view replacement) {
+    if (positions.empty()) return;
 
     // Done in place: the kept stretches between occurrences move by the
     // change in length so far, front to back when the text shrinks and back
@@ -104,13 +108,13 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
         }
     };
 
-    if (replacement.size() <= pattern.size()) {
+    if (replacement.size() <= patternSize) {
         std::size_t written = positions.front();
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const std::size_t found = positions[i];
             putReplacement(written, origins[found].anchor);
             written += replacement.size();
-            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptBegin = found + patternSize;
             const std::size_t keptEnd = i + 1 < positions.size() ? positions[i + 1] : oldSize;
             moveStretch(keptBegin, written, keptEnd - keptBegin);
             written += keptEnd - keptBegin;
@@ -118,14 +122,14 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
         text.resize(written);
         origins.resize(written);
     } else {
-        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - pattern.size());
+        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - patternSize);
         text.resize(newSize);
         origins.resize(newSize);
         std::size_t keptEnd = oldSize;
         std::size_t written = newSize; // everything from here on is in place
         for (std::size_t i = positions.size(); i-- > 0;) {
             const std::size_t found = positions[i];
-            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptBegin = found + patternSize;
             written -= keptEnd - keptBegin;
             moveStretch(keptBegin, written, keptEnd - keptBegin);
             const std::uint32_t anchor = origins[found].anchor;
@@ -134,7 +138,6 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
             keptEnd = found;
         }
     }
-    return positions.size();
 }
 
 void assignText(RunTextEdit& edit, std::string_view text) {

@@ -39,14 +39,19 @@ RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run);
 // character XML 1.0 cannot hold.
 std::string writableText(std::string_view text, std::string_view context);
 
-// Replaces every occurrence of pattern, left to right without overlap, by
-// replacement (already writable); returns the count. A pattern holding
-// objectCharacter matches nothing. The text is changed in
-// place; positions is working space, kept by the caller so that repeated
-// calls allocate nothing once it and the text have grown. On return it holds
-// where the occurrences began in the text as it was.
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
-                       std::vector<std::size_t>& positions);
+// Where pattern occurs in text, left to right without overlap, into
+// positions (cleared first); returns the count. A pattern holding
+// objectCharacter, or an empty one, occurs nowhere. positions is working
+// space kept by the caller, so that repeated calls allocate nothing once it
+// has grown.
+std::size_t findAll(std::string_view text, std::string_view pattern, std::vector<std::size_t>& positions);
+
+// Replaces the occurrences findAll found in the edit's text, each
+// patternSize bytes at positions, by replacement (already writable). The
+// text is changed in place, so repeated calls allocate nothing once its
+// buffers have grown.
+void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std::size_t patternSize,
+               std::string_view replacement);
 
 // Makes text (already writable) the run's text; the longest common prefix and
 // suffix of the old and the new text keep their origins, the rest is new,

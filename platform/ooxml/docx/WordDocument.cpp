@@ -230,7 +230,7 @@ struct DocumentEdits {
     RunEdits runs;                                          // by index into the template's runs
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
-    std::vector<std::size_t> positions; // working space of replaceAll
+    std::vector<std::size_t> positions; // working space of replaceInRun: where the occurrences are
     MayHold mayHold;
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
@@ -440,8 +440,11 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
-    // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (!findablePattern(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
+    // The cheap path: most runs hold no given tag, and are left without an
+    // edit. The occurrences found here are those replaced: the text is
+    // searched once.
+    std::vector<std::size_t>& positions = edits_->positions;
+    if (findAll(currentText(*parsed_, *edits_, paragraph, run), pattern, positions) == 0) return 0;
     // Printable ASCII, tabs and line feeds are written as they are; anything else
     // is checked and converted, with the run named in case it is refused.
     const bool plain = std::all_of(replacement.begin(), replacement.end(),
@@ -453,10 +456,10 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
     const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
     const bool wasTemplateText = global != noRun && (!before || !before->text);
     RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    const std::size_t count = replaceAll(*edit.text, pattern, written, edits_->positions);
-    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, edits_->positions,
+    replaceAt(*edit.text, positions, pattern.size(), written);
+    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, positions,
                       pattern.size(), written.size());
-    return count;
+    return positions.size();
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {
