@@ -8,23 +8,27 @@
 
 namespace paperloom::ooxml {
 
-RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
-    // Room for a few replacements longer than their tags, so that they are
-    // made in place without growing the buffers.
-    constexpr std::size_t room = 64;
-    RunTextEdit edit;
-    std::string_view text = index.runText(run);
-    edit.text.reserve(text.size() + room);
-    edit.text.assign(text);
-    edit.origins.reserve(text.size() + room);
-    edit.origins.resize(text.size());
-    // Written through a plain pointer: push_back would store the vector's end
-    // for every character.
-    CharOrigin* origins = edit.origins.data();
-    for (std::uint32_t c = 0; c < run.childCount; ++c) {
-        const RunChild& child = index.children[run.firstChild + c];
-        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) origins[i] = {c, i - child.textBegin};
+std::vector<CharOrigin> templateOrigins(const DocumentIndex& index) {
+    std::vector<CharOrigin> origins(index.text.size());
+    for (const IndexedRun& run : index.runs) {
+        CharOrigin* runOrigins = origins.data() + run.textBegin;
+        for (std::uint32_t c = 0; c < run.childCount; ++c) {
+            const RunChild& child = index.children[run.firstChild + c];
+            for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) runOrigins[i] = {c, i - child.textBegin};
+        }
     }
+    return origins;
+}
+
+RunTextEdit originalRunText(const DocumentIndex& index, const std::vector<CharOrigin>& origins, const IndexedRun& run,
+                            std::pmr::memory_resource* memory) {
+    RunTextEdit edit(memory);
+    const std::string_view text = index.runText(run);
+    const auto first = origins.begin() + static_cast<std::ptrdiff_t>(run.textBegin);
+    edit.text.reserve(text.size() + editRoom);
+    edit.text.assign(text);
+    edit.origins.reserve(text.size() + editRoom);
+    edit.origins.assign(first, first + static_cast<std::ptrdiff_t>(text.size()));
     return edit;
 }
 
@@ -87,8 +91,8 @@ void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std
     // Done in place: the kept stretches between occurrences move by the
     // change in length so far, front to back when the text shrinks and back
     // to front when it grows, so no stretch is overwritten before it moves.
-    std::string& text = edit.text;
-    std::vector<CharOrigin>& origins = edit.origins;
+    std::pmr::string& text = edit.text;
+    std::pmr::vector<CharOrigin>& origins = edit.origins;
     const std::size_t oldSize = text.size();
     auto putReplacement = [&](std::size_t at, std::uint32_t anchor) {
         std::copy(replacement.begin(), replacement.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
@@ -141,7 +145,7 @@ void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std
 }
 
 void assignText(RunTextEdit& edit, std::string_view text) {
-    const std::string& old = edit.text;
+    const std::pmr::string& old = edit.text;
     std::size_t shorter = std::min(old.size(), text.size());
     std::size_t prefix = 0;
     while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
@@ -158,8 +162,8 @@ void assignText(RunTextEdit& edit, std::string_view text) {
                                                : endOfRun;
     // A child that is no text cannot be written as text, so it is never
     // removed: those in the replaced stretch stay, after the new text.
-    std::string result;
-    std::vector<CharOrigin> origins;
+    std::pmr::string result(edit.text.get_allocator());
+    std::pmr::vector<CharOrigin> origins(edit.origins.get_allocator());
     result.reserve(old.size() + text.size());
     origins.reserve(old.size() + text.size());
     result.append(text.substr(0, text.size() - suffix));

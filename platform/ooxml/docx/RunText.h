@@ -8,6 +8,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,31 @@ struct CharOrigin {
     std::uint32_t offset = insertedCharacter;
 };
 
+// Its buffers come from the memory resource it is made with (a document's
+// store for its edits); what replaces them comes from the same one.
 struct RunTextEdit {
-    std::string text;
-    std::vector<CharOrigin> origins; // one per byte of text
+    explicit RunTextEdit(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : text(memory), origins(memory) {}
+
+    std::pmr::string text;
+    std::pmr::vector<CharOrigin> origins; // one per byte of text
 };
 
-// The run's text as the template has it, every byte original.
-RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run);
+// The room an edit of a template run keeps past its text, for a few
+// replacements longer than their tags: they are made in place without
+// growing the buffers.
+inline constexpr std::size_t editRoom = 64;
+
+// Where every byte of every run's text comes from as the template has it,
+// all original: run r's are [runs[r].textBegin, + textLength), as in
+// DocumentIndex::text. Worked out once per template, so that starting a
+// run's edit copies them instead of working them out again.
+std::vector<CharOrigin> templateOrigins(const DocumentIndex& index);
+
+// The run's text as the template has it, every byte original, with
+// editRoom to spare, in buffers from memory; origins is templateOrigins(index).
+RunTextEdit originalRunText(const DocumentIndex& index, const std::vector<CharOrigin>& origins, const IndexedRun& run,
+                            std::pmr::memory_resource* memory);
 
 // Text as it is to be written: "\r\n" and a lone '\r' become '\n'. Throws
 // paperloom::Failure, naming context, for text that is not UTF-8 or holds a

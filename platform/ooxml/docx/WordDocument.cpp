@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -60,6 +61,7 @@ struct ParsedTemplate {
     std::string mainPart;
     std::string mainXml;
     DocumentIndex index;
+    std::vector<CharOrigin> origins; // templateOrigins(index)
     std::string relationshipsPart;
     std::optional<std::string> relationshipsXml;
     RootElement relationshipsRoot;
@@ -126,6 +128,7 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     const bool mainTranscoded = utf8Main.has_value();
     if (mainTranscoded) mainXml = std::move(*utf8Main);
     index = indexDocument(mainXml, mainDescription);
+    origins = templateOrigins(index);
 
     relationshipsPart = relationshipsPartName(mainPart);
     if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
@@ -150,12 +153,22 @@ struct TemplatePatterns {
     std::vector<std::string> patterns;
     PatternSet search;
     HeldPatterns held; // by index into the template's runs
+    // What a document's fill edits at least: the runs whose template text
+    // holds a pattern, and the bytes their edits' buffers take. A document
+    // reserves that much once.
+    std::size_t heldRuns = 0;
+    std::size_t heldRunsMemory = 0;
 
     TemplatePatterns(const DocumentIndex& index, const std::vector<std::string>& list) : patterns(list), search(list) {
         std::vector<std::string_view> texts;
         texts.reserve(index.runs.size());
         for (const IndexedRun& run : index.runs) texts.push_back(index.runText(run));
         held = search.heldBy(texts);
+        for (std::size_t run = 0; run < index.runs.size(); ++run) {
+            if (held.start[run] == held.start[run + 1]) continue;
+            ++heldRuns;
+            heldRunsMemory += (index.runs[run].textLength + editRoom) * (sizeof(char) + sizeof(CharOrigin));
+        }
     }
 };
 
@@ -188,6 +201,7 @@ public:
         return at != entries_.end() && at->first == run ? &at->second : nullptr;
     }
     const RunEdit& at(std::size_t run) const { return *find(run); }
+    void reserve(std::size_t runs) { entries_.reserve(runs); }
 
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
@@ -227,6 +241,10 @@ struct MayHold {
 } // namespace
 
 struct DocumentEdits {
+    // Where the runs' text edits keep their buffers: one store that grows
+    // and is released with the document, so starting or growing an edit
+    // costs no allocation of its own. Declared first: it outlives the edits.
+    std::pmr::monotonic_buffer_resource textMemory;
     RunEdits runs;                                          // by index into the template's runs
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
@@ -236,13 +254,16 @@ struct DocumentEdits {
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
 
-    explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
+    DocumentEdits(const DrawingIds& used, const TemplatePatterns& patterns)
+        : textMemory(std::max<std::size_t>(patterns.heldRunsMemory, 1024)), drawingIds(used) {
+        runs.reserve(patterns.heldRuns);
+    }
 };
 
 WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns,
                            std::shared_ptr<EncodedPartCache> savedParts)
     : parsed_(std::move(parsed)), patterns_(std::move(patterns)), savedParts_(std::move(savedParts)),
-      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds, *patterns_)) {
     edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
 }
 
@@ -408,24 +429,24 @@ std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, st
 namespace {
 
 // The edit slot of a run, its text filled in from the template when withText.
-RunEdit& runEditFor(const ParsedTemplate& parsed, RunEdits& runs,
-                           std::map<std::size_t, std::vector<RunEdit>>& appended, std::size_t paragraph,
-                           std::size_t run, bool withText) {
+RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::size_t paragraph, std::size_t run,
+                    bool withText) {
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
     if (run < p.runCount) {
         std::size_t global = p.firstRun + run;
-        RunEdit& edit = runs[global];
-        if (withText && !edit.text) edit.text = originalRunText(parsed.index, parsed.index.runs[global]);
+        RunEdit& edit = edits.runs[global];
+        if (withText && !edit.text)
+            edit.text = originalRunText(parsed.index, parsed.origins, parsed.index.runs[global], &edits.textMemory);
         return edit;
     }
-    auto found = appended.find(paragraph);
-    if (found == appended.end() || run - p.runCount >= found->second.size()) {
-        std::size_t count = p.runCount + (found == appended.end() ? 0 : found->second.size());
+    auto found = edits.appended.find(paragraph);
+    if (found == edits.appended.end() || run - p.runCount >= found->second.size()) {
+        std::size_t count = p.runCount + (found == edits.appended.end() ? 0 : found->second.size());
         throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
                       std::to_string(count) + ")");
     }
     RunEdit& edit = found->second[run - p.runCount];
-    if (withText && !edit.text) edit.text.emplace();
+    if (withText && !edit.text) edit.text.emplace(&edits.textMemory);
     return edit;
 }
 
@@ -433,7 +454,7 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, RunEdits& runs,
 
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
     std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
-    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
     assignText(*edit.text, writable);
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
@@ -455,7 +476,7 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
     const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
     const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
     const bool wasTemplateText = global != noRun && (!before || !before->text);
-    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
+    RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
     replaceAt(*edit.text, positions, pattern.size(), written);
     followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, positions,
                       pattern.size(), written.size());
@@ -472,7 +493,7 @@ std::size_t WordDocument::appendRun(std::size_t paragraph) {
 void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture) {
     const ParsedTemplate& parsed = *parsed_;
     DocumentEdits& edits = *edits_;
-    RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+    RunEdit& edit = runEditFor(parsed, edits, paragraph, run, false);
     const IndexedSection& section = parsed.index.sectionOf(paragraph);
     if (!section.page.problem.empty())
         throw Failure(parsed.who + ": the page setup of the section holding paragraph " + std::to_string(paragraph + 1) +
