@@ -200,7 +200,6 @@ public:
         auto at = lowerBound(run);
         return at != entries_.end() && at->first == run ? &at->second : nullptr;
     }
-    const RunEdit& at(std::size_t run) const { return *find(run); }
     void reserve(std::size_t runs) { entries_.reserve(runs); }
 
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
@@ -533,63 +532,62 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
 
 namespace {
 
-// One change to the main part: bytes [begin, end) give way to a changed
-// template run, or the runs appended to a paragraph go in at begin.
-struct Splice {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t key = 0; // the run's index into the template's runs, or the paragraph's
-    bool appendedRuns = false;
-};
+// Where the runs appended to a paragraph go in the main part: before its
+// end tag; <w:p .../> is opened up to take them, its "/>" giving way to
+// ">...</w:p>".
+std::size_t appendedRunsAt(const IndexedParagraph& p) { return p.emptyElement ? p.contentEnd - 2 : p.contentEnd; }
 
-// The main part with the edits spliced in; each splice's place in the
-// template's bytes and in the result goes into where.
+// The main part with the edits spliced in, written in one pass into one
+// buffer reserved for it; each splice's place in the template's bytes and in
+// the result goes into where.
 std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits, std::vector<TextSplice>& where) {
     const DocumentIndex& index = parsed.index;
-    std::vector<Splice> splices;
-    splices.reserve(edits.runs.size() + edits.appended.size());
     std::size_t extra = 0;
     for (const auto& [global, edit] : edits.runs) {
-        const IndexedRun& run = index.runs[global];
-        splices.push_back({run.begin, run.end, global, false});
         for (const std::string& drawing : edit.drawings) extra += drawing.size();
         if (edit.text) extra += edit.text->text.size() + 64;
     }
     for (const auto& [paragraph, runs] : edits.appended) {
-        const IndexedParagraph& p = index.paragraphs[paragraph];
-        // <w:p .../> is opened up to take runs: its "/>" gives way to ">...</w:p>".
-        std::size_t at = p.emptyElement ? p.contentEnd - 2 : p.contentEnd;
-        splices.push_back({at, p.contentEnd, paragraph, true});
         for (const RunEdit& run : runs) {
             extra += 32 + (run.text ? run.text->text.size() + 64 : 0);
             for (const std::string& drawing : run.drawings) extra += drawing.size();
         }
     }
-    // A paragraph's runs all start before its end, so sorting by start puts
-    // a changed run ahead of the runs appended to its paragraph.
-    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
 
     std::string_view xml = parsed.mainXml;
     std::string out;
     out.reserve(xml.size() + extra);
-    std::size_t position = 0;
-    where.reserve(splices.size());
-    for (const Splice& splice : splices) {
-        out.append(xml.substr(position, splice.begin - position));
+    where.reserve(edits.runs.size() + edits.appended.size());
+    std::size_t position = 0; // the template's bytes before it are written
+    // Bytes [begin, end) of the template give way to what write appends.
+    auto splice = [&](std::size_t begin, std::size_t end, auto write) {
+        out.append(xml.substr(position, begin - position));
         const std::size_t newBegin = out.size();
-        if (!splice.appendedRuns) {
-            const RunEdit& edit = edits.runs.at(splice.key);
-            writeChangedRun(out, xml, index, index.runs[splice.key], edit.text ? &*edit.text : nullptr, edit.drawings);
-        } else {
-            const IndexedParagraph& p = index.paragraphs[splice.key];
+        write();
+        where.push_back({begin, end, newBegin, out.size()});
+        position = end;
+    };
+    auto writeAppended = [&](const std::pair<const std::size_t, std::vector<RunEdit>>& appended) {
+        const IndexedParagraph& p = index.paragraphs[appended.first];
+        splice(appendedRunsAt(p), p.contentEnd, [&] {
             if (p.emptyElement) out.push_back('>');
-            for (const RunEdit& run : edits.appended.at(splice.key))
+            for (const RunEdit& run : appended.second)
                 writeNewRun(out, p.prefix, run.text ? std::string_view(run.text->text) : std::string_view(), run.drawings);
             if (p.emptyElement) appendEndTag(out, p.prefix, "p");
-        }
-        where.push_back({splice.begin, splice.end, newBegin, out.size()});
-        position = splice.end;
+        });
+    };
+    // Both the changed runs and the paragraphs with appended runs are in
+    // document order; a paragraph's runs all start before its end, so the
+    // runs appended to it go in after its own changed runs and before those
+    // of later paragraphs.
+    auto appended = edits.appended.begin();
+    for (const auto& [global, edit] : edits.runs) {
+        const IndexedRun& run = index.runs[global];
+        for (; appended != edits.appended.end() && appendedRunsAt(index.paragraphs[appended->first]) < run.begin; ++appended)
+            writeAppended(*appended);
+        splice(run.begin, run.end, [&] { writeChangedRun(out, xml, index, run, edit.text ? &*edit.text : nullptr, edit.drawings); });
     }
+    for (; appended != edits.appended.end(); ++appended) writeAppended(*appended);
     out.append(xml.substr(position));
     return out;
 }
