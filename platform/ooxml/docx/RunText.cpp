@@ -75,6 +75,13 @@ std::string writableText(std::string_view text, std::string_view context) {
     return result;
 }
 
+bool writableAsIs(std::string_view text) {
+    // Printable ASCII, tabs and line feeds, as most values are, need no decoding.
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
+    return plain || (text.find('\r') == std::string_view::npos && !findXmlInvalidCharacter(text));
+}
+
 std::size_t findAll(std::string_view text, std::string_view pattern, std::vector<std::size_t>& positions) {
     positions.clear();
     if (!findablePattern(pattern)) return 0;

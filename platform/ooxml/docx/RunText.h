@@ -57,6 +57,9 @@ RunTextEdit originalRunText(const DocumentIndex& index, const std::vector<CharOr
 // paperloom::Failure, naming context, for text that is not UTF-8 or holds a
 // character XML 1.0 cannot hold.
 std::string writableText(std::string_view text, std::string_view context);
+// Whether text is writable as it is: it holds only characters XML 1.0 can
+// hold and no carriage return, so writableText would return it unchanged.
+bool writableAsIs(std::string_view text);
 
 // Where pattern occurs in text, left to right without overlap, into
 // positions (cleared first); returns the count. A pattern holding

@@ -200,6 +200,7 @@ public:
         auto at = lowerBound(run);
         return at != entries_.end() && at->first == run ? &at->second : nullptr;
     }
+    RunEdit* find(std::size_t run) { return const_cast<RunEdit*>(std::as_const(*this).find(run)); }
     void reserve(std::size_t runs) { entries_.reserve(runs); }
 
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
@@ -452,7 +453,8 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
 } // namespace
 
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
-    std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    const std::string writable =
+        writableAsIs(text) ? std::string(text) : writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
     assignText(*edit.text, writable);
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
@@ -460,25 +462,31 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
+    const ParsedTemplate& parsed = *parsed_;
+    DocumentEdits& edits = *edits_;
+    // The run's edit is looked up once: a template run without a text edit
+    // is read from the template, and an appended run as currentText has it.
+    const std::size_t global = templateRunIndex(parsed, paragraph, run);
+    RunEdit* edit = global == noRun ? nullptr : edits.runs.find(global);
+    const bool wasTemplateText = global != noRun && (!edit || !edit->text);
+    const std::string_view text = wasTemplateText ? parsed.index.runText(parsed.index.runs[global])
+                                  : edit          ? std::string_view(edit->text->text)
+                                                  : currentText(parsed, edits, paragraph, run);
     // The cheap path: most runs hold no given tag, and are left without an
     // edit. The occurrences found here are those replaced: the text is
     // searched once.
-    std::vector<std::size_t>& positions = edits_->positions;
-    if (findAll(currentText(*parsed_, *edits_, paragraph, run), pattern, positions) == 0) return 0;
-    // Printable ASCII, tabs and line feeds are written as they are; anything else
-    // is checked and converted, with the run named in case it is refused.
-    const bool plain = std::all_of(replacement.begin(), replacement.end(),
-                                   [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
-    std::string checked;
-    if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
-    const std::string_view written = plain ? replacement : std::string_view(checked);
-    const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
-    const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
-    const bool wasTemplateText = global != noRun && (!before || !before->text);
-    RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
-    replaceAt(*edit.text, positions, pattern.size(), written);
-    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, positions,
-                      pattern.size(), written.size());
+    std::vector<std::size_t>& positions = edits.positions;
+    if (findAll(text, pattern, positions) == 0) return 0;
+    // Most values are written as they are; the others are converted, or
+    // refused with the run named.
+    const bool asIs = writableAsIs(replacement);
+    std::string converted;
+    if (!asIs) converted = writableText(replacement, runDescription(parsed, paragraph, run) + ": the text to write");
+    const std::string_view written = asIs ? replacement : std::string_view(converted);
+    RunEdit& edited = edit && edit->text ? *edit : runEditFor(parsed, edits, paragraph, run, true);
+    replaceAt(*edited.text, positions, pattern.size(), written);
+    followReplacement(*patterns_, edits.mayHold, global, wasTemplateText, edited.text->text, positions, pattern.size(),
+                      written.size());
     return positions.size();
 }
 
