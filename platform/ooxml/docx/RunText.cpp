@@ -5,6 +5,7 @@
 #include "platform/util/Utf8Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace paperloom::ooxml {
 
@@ -20,16 +21,14 @@ std::vector<CharOrigin> templateOrigins(const DocumentIndex& index) {
     return origins;
 }
 
-RunTextEdit originalRunText(const DocumentIndex& index, const std::vector<CharOrigin>& origins, const IndexedRun& run,
-                            std::pmr::memory_resource* memory) {
-    RunTextEdit edit(memory);
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
+                        const IndexedRun& run) {
     const std::string_view text = index.runText(run);
     const auto first = origins.begin() + static_cast<std::ptrdiff_t>(run.textBegin);
     edit.text.reserve(text.size() + editRoom);
     edit.text.assign(text);
     edit.origins.reserve(text.size() + editRoom);
     edit.origins.assign(first, first + static_cast<std::ptrdiff_t>(text.size()));
-    return edit;
 }
 
 namespace {
@@ -75,10 +74,23 @@ std::string writableText(std::string_view text, std::string_view context) {
     return result;
 }
 
+namespace {
+
+// Printable ASCII, tab and line feed: the bytes that are written as they are
+// without decoding.
+constexpr std::array<bool, 256> plainByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = true;
+    table['\t'] = table['\n'] = true;
+    return table;
+}();
+
+} // namespace
+
 bool writableAsIs(std::string_view text) {
-    // Printable ASCII, tabs and line feeds, as most values are, need no decoding.
-    const bool plain =
-        std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
+    // Most values are plain; the whole text is looked at without a branch per byte.
+    bool plain = true;
+    for (char c : text) plain &= plainByte[static_cast<unsigned char>(c)];
     return plain || (text.find('\r') == std::string_view::npos && !findXmlInvalidCharacter(text));
 }
 

@@ -48,10 +48,10 @@ inline constexpr std::size_t editRoom = 64;
 // run's edit copies them instead of working them out again.
 std::vector<CharOrigin> templateOrigins(const DocumentIndex& index);
 
-// The run's text as the template has it, every byte original, with
-// editRoom to spare, in buffers from memory; origins is templateOrigins(index).
-RunTextEdit originalRunText(const DocumentIndex& index, const std::vector<CharOrigin>& origins, const IndexedRun& run,
-                            std::pmr::memory_resource* memory);
+// Makes edit the run's text as the template has it, every byte original,
+// with editRoom to spare in its buffers; origins is templateOrigins(index).
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
+                        const IndexedRun& run);
 
 // Text as it is to be written: "\r\n" and a lone '\r' become '\n'. Throws
 // paperloom::Failure, naming context, for text that is not UTF-8 or holds a
