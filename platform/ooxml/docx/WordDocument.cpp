@@ -453,10 +453,11 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
 } // namespace
 
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
-    const std::string writable =
-        writableAsIs(text) ? std::string(text) : writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    const bool asIs = writableAsIs(text);
+    std::string converted;
+    if (!asIs) converted = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
     RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
-    assignText(*edit.text, writable);
+    assignText(*edit.text, asIs ? text : std::string_view(converted));
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
