@@ -590,8 +590,9 @@ std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& e
     // runs appended to it go in after its own changed runs and before those
     // of later paragraphs.
     auto appended = edits.appended.begin();
-    for (const auto& [global, edit] : edits.runs) {
-        const IndexedRun& run = index.runs[global];
+    for (const auto& changed : edits.runs) {
+        const IndexedRun& run = index.runs[changed.first];
+        const RunEdit& edit = changed.second; // named apart: clang 14 captures no structured binding
         for (; appended != edits.appended.end() && appendedRunsAt(index.paragraphs[appended->first]) < run.begin; ++appended)
             writeAppended(*appended);
         splice(run.begin, run.end, [&] { writeChangedRun(out, xml, index, run, edit.text ? &*edit.text : nullptr, edit.drawings); });
