@@ -167,7 +167,9 @@ struct TemplatePatterns {
         for (std::size_t run = 0; run < index.runs.size(); ++run) {
             if (held.start[run] == held.start[run + 1]) continue;
             ++heldRuns;
-            heldRunsMemory += (index.runs[run].textLength + editRoom) * (sizeof(char) + sizeof(CharOrigin));
+            // The text with its terminator, the origins after it aligned.
+            const std::size_t reserved = index.runs[run].textLength + editRoom;
+            heldRunsMemory += reserved + 1 + alignof(CharOrigin) + reserved * sizeof(CharOrigin);
         }
     }
 };
@@ -255,7 +257,9 @@ struct DocumentEdits {
     std::uint64_t nextRelationshipNumber = 1;
 
     DocumentEdits(const DrawingIds& used, const TemplatePatterns& patterns)
-        : textMemory(std::max<std::size_t>(patterns.heldRunsMemory, 1024)), drawingIds(used) {
+        // An eighth more for the runs that outgrow their room and for
+        // appended runs: a store that overflows takes a block twice its size.
+        : textMemory(patterns.heldRunsMemory + patterns.heldRunsMemory / 8 + 1024), drawingIds(used) {
         runs.reserve(patterns.heldRuns);
     }
 };
