@@ -5,27 +5,30 @@
 #include "platform/util/Utf8Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace paperloom::ooxml {
 
-RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run) {
-    // Room for a few replacements longer than their tags, so that they are
-    // made in place without growing the buffers.
-    constexpr std::size_t room = 64;
-    RunTextEdit edit;
-    std::string_view text = index.runText(run);
-    edit.text.reserve(text.size() + room);
-    edit.text.assign(text);
-    edit.origins.reserve(text.size() + room);
-    edit.origins.resize(text.size());
-    // Written through a plain pointer: push_back would store the vector's end
-    // for every character.
-    CharOrigin* origins = edit.origins.data();
-    for (std::uint32_t c = 0; c < run.childCount; ++c) {
-        const RunChild& child = index.children[run.firstChild + c];
-        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) origins[i] = {c, i - child.textBegin};
+std::vector<CharOrigin> templateOrigins(const DocumentIndex& index) {
+    std::vector<CharOrigin> origins(index.text.size());
+    for (const IndexedRun& run : index.runs) {
+        CharOrigin* runOrigins = origins.data() + run.textBegin;
+        for (std::uint32_t c = 0; c < run.childCount; ++c) {
+            const RunChild& child = index.children[run.firstChild + c];
+            for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) runOrigins[i] = {c, i - child.textBegin};
+        }
     }
-    return edit;
+    return origins;
+}
+
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
+                        const IndexedRun& run) {
+    const std::string_view text = index.runText(run);
+    const auto first = origins.begin() + static_cast<std::ptrdiff_t>(run.textBegin);
+    edit.text.reserve(text.size() + editRoom);
+    edit.text.assign(text);
+    edit.origins.reserve(text.size() + editRoom);
+    edit.origins.assign(first, first + static_cast<std::ptrdiff_t>(text.size()));
 }
 
 namespace {
@@ -71,20 +74,44 @@ std::string writableText(std::string_view text, std::string_view context) {
     return result;
 }
 
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
-                       std::vector<std::size_t>& positions) {
+namespace {
+
+// Printable ASCII, tab and line feed: the bytes that are written as they are
+// without decoding.
+constexpr std::array<bool, 256> plainByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c) table[static_cast<std::size_t>(c)] = true;
+    table['\t'] = table['\n'] = true;
+    return table;
+}();
+
+} // namespace
+
+bool writableAsIs(std::string_view text) {
+    // Most values are plain; the whole text is looked at without a branch per byte.
+    bool plain = true;
+    for (char c : text) plain &= plainByte[static_cast<unsigned char>(c)];
+    return plain || (text.find('\r') == std::string_view::npos && !findXmlInvalidCharacter(text));
+}
+
+std::size_t findAll(std::string_view text, std::string_view pattern, std::vector<std::size_t>& positions) {
     positions.clear();
     if (!findablePattern(pattern)) return 0;
-    for (std::size_t found = edit.text.find(pattern); found != std::string::npos;
-         found = edit.text.find(pattern, found + pattern.size()))
+    for (std::size_t found = text.find(pattern); found != std::string_view::npos;
+         found = text.find(pattern, found + pattern.size()))
         positions.push_back(found);
-    if (positions.empty()) return 0;
+    return positions.size();
+}
+
+void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std::size_t patternSize,
+               std::string_view replacement) {
+    if (positions.empty()) return;
 
     // Done in place: the kept stretches between occurrences move by the
     // change in length so far, front to back when the text shrinks and back
     // to front when it grows, so no stretch is overwritten before it moves.
-    std::string& text = edit.text;
-    std::vector<CharOrigin>& origins = edit.origins;
+    std::pmr::string& text = edit.text;
+    std::pmr::vector<CharOrigin>& origins = edit.origins;
     const std::size_t oldSize = text.size();
     auto putReplacement = [&](std::size_t at, std::uint32_t anchor) {
         std::copy(replacement.begin(), replacement.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
@@ -104,13 +131,13 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
         }
     };
 
-    if (replacement.size() <= pattern.size()) {
+    if (replacement.size() <= patternSize) {
         std::size_t written = positions.front();
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const std::size_t found = positions[i];
             putReplacement(written, origins[found].anchor);
             written += replacement.size();
-            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptBegin = found + patternSize;
             const std::size_t keptEnd = i + 1 < positions.size() ? positions[i + 1] : oldSize;
             moveStretch(keptBegin, written, keptEnd - keptBegin);
             written += keptEnd - keptBegin;
@@ -118,14 +145,14 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
         text.resize(written);
         origins.resize(written);
     } else {
-        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - pattern.size());
+        const std::size_t newSize = oldSize + positions.size() * (replacement.size() - patternSize);
         text.resize(newSize);
         origins.resize(newSize);
         std::size_t keptEnd = oldSize;
         std::size_t written = newSize; // everything from here on is in place
         for (std::size_t i = positions.size(); i-- > 0;) {
             const std::size_t found = positions[i];
-            const std::size_t keptBegin = found + pattern.size();
+            const std::size_t keptBegin = found + patternSize;
             written -= keptEnd - keptBegin;
             moveStretch(keptBegin, written, keptEnd - keptBegin);
             const std::uint32_t anchor = origins[found].anchor;
@@ -134,11 +161,10 @@ std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_
             keptEnd = found;
         }
     }
-    return positions.size();
 }
 
 void assignText(RunTextEdit& edit, std::string_view text) {
-    const std::string& old = edit.text;
+    const std::pmr::string& old = edit.text;
     std::size_t shorter = std::min(old.size(), text.size());
     std::size_t prefix = 0;
     while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
@@ -155,8 +181,8 @@ void assignText(RunTextEdit& edit, std::string_view text) {
                                                : endOfRun;
     // A child that is no text cannot be written as text, so it is never
     // removed: those in the replaced stretch stay, after the new text.
-    std::string result;
-    std::vector<CharOrigin> origins;
+    std::pmr::string result(edit.text.get_allocator());
+    std::pmr::vector<CharOrigin> origins(edit.origins.get_allocator());
     result.reserve(old.size() + text.size());
     origins.reserve(old.size() + text.size());
     result.append(text.substr(0, text.size() - suffix));

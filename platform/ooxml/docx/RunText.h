@@ -8,6 +8,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,27 +27,53 @@ struct CharOrigin {
     std::uint32_t offset = insertedCharacter;
 };
 
+// Its buffers come from the memory resource it is made with (a document's
+// store for its edits); what replaces them comes from the same one.
 struct RunTextEdit {
-    std::string text;
-    std::vector<CharOrigin> origins; // one per byte of text
+    explicit RunTextEdit(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : text(memory), origins(memory) {}
+
+    std::pmr::string text;
+    std::pmr::vector<CharOrigin> origins; // one per byte of text
 };
 
-// The run's text as the template has it, every byte original.
-RunTextEdit originalRunText(const DocumentIndex& index, const IndexedRun& run);
+// The room an edit of a template run keeps past its text, for a few
+// replacements longer than their tags: they are made in place without
+// growing the buffers.
+inline constexpr std::size_t editRoom = 64;
+
+// Where every byte of every run's text comes from as the template has it,
+// all original: run r's are [runs[r].textBegin, + textLength), as in
+// DocumentIndex::text. Worked out once per template, so that starting a
+// run's edit copies them instead of working them out again.
+std::vector<CharOrigin> templateOrigins(const DocumentIndex& index);
+
+// Makes edit the run's text as the template has it, every byte original,
+// with editRoom to spare in its buffers; origins is templateOrigins(index).
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
+                        const IndexedRun& run);
 
 // Text as it is to be written: "\r\n" and a lone '\r' become '\n'. Throws
 // paperloom::Failure, naming context, for text that is not UTF-8 or holds a
 // character XML 1.0 cannot hold.
 std::string writableText(std::string_view text, std::string_view context);
+// Whether text is writable as it is: it holds only characters XML 1.0 can
+// hold and no carriage return, so writableText would return it unchanged.
+bool writableAsIs(std::string_view text);
 
-// Replaces every occurrence of pattern, left to right without overlap, by
-// replacement (already writable); returns the count. A pattern holding
-// objectCharacter matches nothing. The text is changed in
-// place; positions is working space, kept by the caller so that repeated
-// calls allocate nothing once it and the text have grown. On return it holds
-// where the occurrences began in the text as it was.
-std::size_t replaceAll(RunTextEdit& edit, std::string_view pattern, std::string_view replacement,
-                       std::vector<std::size_t>& positions);
+// Where pattern occurs in text, left to right without overlap, into
+// positions (cleared first); returns the count. A pattern holding
+// objectCharacter, or an empty one, occurs nowhere. positions is working
+// space kept by the caller, so that repeated calls allocate nothing once it
+// has grown.
+std::size_t findAll(std::string_view text, std::string_view pattern, std::vector<std::size_t>& positions);
+
+// Replaces the occurrences findAll found in the edit's text, each
+// patternSize bytes at positions, by replacement (already writable). The
+// text is changed in place, so repeated calls allocate nothing once its
+// buffers have grown.
+void replaceAt(RunTextEdit& edit, const std::vector<std::size_t>& positions, std::size_t patternSize,
+               std::string_view replacement);
 
 // Makes text (already writable) the run's text; the longest common prefix and
 // suffix of the old and the new text keep their origins, the rest is new,

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -60,6 +61,7 @@ struct ParsedTemplate {
     std::string mainPart;
     std::string mainXml;
     DocumentIndex index;
+    std::vector<CharOrigin> origins; // templateOrigins(index)
     std::string relationshipsPart;
     std::optional<std::string> relationshipsXml;
     RootElement relationshipsRoot;
@@ -126,6 +128,7 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     const bool mainTranscoded = utf8Main.has_value();
     if (mainTranscoded) mainXml = std::move(*utf8Main);
     index = indexDocument(mainXml, mainDescription);
+    origins = templateOrigins(index);
 
     relationshipsPart = relationshipsPartName(mainPart);
     if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {
@@ -150,12 +153,24 @@ struct TemplatePatterns {
     std::vector<std::string> patterns;
     PatternSet search;
     HeldPatterns held; // by index into the template's runs
+    // What a document's fill edits at least: the runs whose template text
+    // holds a pattern, and the bytes their edits' buffers take. A document
+    // reserves that much once.
+    std::size_t heldRuns = 0;
+    std::size_t heldRunsMemory = 0;
 
     TemplatePatterns(const DocumentIndex& index, const std::vector<std::string>& list) : patterns(list), search(list) {
         std::vector<std::string_view> texts;
         texts.reserve(index.runs.size());
         for (const IndexedRun& run : index.runs) texts.push_back(index.runText(run));
         held = search.heldBy(texts);
+        for (std::size_t run = 0; run < index.runs.size(); ++run) {
+            if (held.start[run] == held.start[run + 1]) continue;
+            ++heldRuns;
+            // The text with its terminator, the origins after it aligned.
+            const std::size_t reserved = index.runs[run].textLength + editRoom;
+            heldRunsMemory += reserved + 1 + alignof(CharOrigin) + reserved * sizeof(CharOrigin);
+        }
     }
 };
 
@@ -187,7 +202,8 @@ public:
         auto at = lowerBound(run);
         return at != entries_.end() && at->first == run ? &at->second : nullptr;
     }
-    const RunEdit& at(std::size_t run) const { return *find(run); }
+    RunEdit* find(std::size_t run) { return const_cast<RunEdit*>(std::as_const(*this).find(run)); }
+    void reserve(std::size_t runs) { entries_.reserve(runs); }
 
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
@@ -227,22 +243,31 @@ struct MayHold {
 } // namespace
 
 struct DocumentEdits {
+    // Where the runs' text edits keep their buffers: one store that grows
+    // and is released with the document, so starting or growing an edit
+    // costs no allocation of its own. Declared first: it outlives the edits.
+    std::pmr::monotonic_buffer_resource textMemory;
     RunEdits runs;                                          // by index into the template's runs
     std::map<std::size_t, std::vector<RunEdit>> appended;   // by paragraph
     std::vector<PlacedMedia> media;
-    std::vector<std::size_t> positions; // working space of replaceAll
+    std::vector<std::size_t> positions; // working space of replaceInRun: where the occurrences are
     MayHold mayHold;
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
 
-    explicit DocumentEdits(const DrawingIds& used) : drawingIds(used) {}
+    DocumentEdits(const DrawingIds& used, const TemplatePatterns& patterns)
+        // An eighth more for the runs that outgrow their room and for
+        // appended runs: a store that overflows takes a block twice its size.
+        : textMemory(patterns.heldRunsMemory + patterns.heldRunsMemory / 8 + 1024), drawingIds(used) {
+        runs.reserve(patterns.heldRuns);
+    }
 };
 
 WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::shared_ptr<const TemplatePatterns> patterns,
                            std::shared_ptr<EncodedPartCache> savedParts)
     : parsed_(std::move(parsed)), patterns_(std::move(patterns)), savedParts_(std::move(savedParts)),
-      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds)) {
+      edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds, *patterns_)) {
     edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
 }
 
@@ -408,55 +433,66 @@ std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, st
 namespace {
 
 // The edit slot of a run, its text filled in from the template when withText.
-RunEdit& runEditFor(const ParsedTemplate& parsed, RunEdits& runs,
-                           std::map<std::size_t, std::vector<RunEdit>>& appended, std::size_t paragraph,
-                           std::size_t run, bool withText) {
+RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::size_t paragraph, std::size_t run,
+                    bool withText) {
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
     if (run < p.runCount) {
         std::size_t global = p.firstRun + run;
-        RunEdit& edit = runs[global];
-        if (withText && !edit.text) edit.text = originalRunText(parsed.index, parsed.index.runs[global]);
+        RunEdit& edit = edits.runs[global];
+        if (withText && !edit.text)
+            assignOriginalText(edit.text.emplace(&edits.textMemory), parsed.index, parsed.origins, parsed.index.runs[global]);
         return edit;
     }
-    auto found = appended.find(paragraph);
-    if (found == appended.end() || run - p.runCount >= found->second.size()) {
-        std::size_t count = p.runCount + (found == appended.end() ? 0 : found->second.size());
+    auto found = edits.appended.find(paragraph);
+    if (found == edits.appended.end() || run - p.runCount >= found->second.size()) {
+        std::size_t count = p.runCount + (found == edits.appended.end() ? 0 : found->second.size());
         throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
                       std::to_string(count) + ")");
     }
     RunEdit& edit = found->second[run - p.runCount];
-    if (withText && !edit.text) edit.text.emplace();
+    if (withText && !edit.text) edit.text.emplace(&edits.textMemory);
     return edit;
 }
 
 } // namespace
 
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
-    std::string writable = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
-    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    assignText(*edit.text, writable);
+    const bool asIs = writableAsIs(text);
+    std::string converted;
+    if (!asIs) converted = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
+    assignText(*edit.text, asIs ? text : std::string_view(converted));
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
                                        std::string_view replacement) {
-    // The cheap path: most runs hold no given tag, and are left without an edit.
-    if (!findablePattern(pattern) || currentText(*parsed_, *edits_, paragraph, run).find(pattern) == std::string_view::npos) return 0;
-    // Printable ASCII, tabs and line feeds are written as they are; anything else
-    // is checked and converted, with the run named in case it is refused.
-    const bool plain = std::all_of(replacement.begin(), replacement.end(),
-                                   [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; });
-    std::string checked;
-    if (!plain) checked = writableText(replacement, runDescription(*parsed_, paragraph, run) + ": the text to write");
-    const std::string_view written = plain ? replacement : std::string_view(checked);
-    const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
-    const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
-    const bool wasTemplateText = global != noRun && (!before || !before->text);
-    RunEdit& edit = runEditFor(*parsed_, edits_->runs, edits_->appended, paragraph, run, true);
-    const std::size_t count = replaceAll(*edit.text, pattern, written, edits_->positions);
-    followReplacement(*patterns_, edits_->mayHold, global, wasTemplateText, edit.text->text, edits_->positions,
-                      pattern.size(), written.size());
-    return count;
+    const ParsedTemplate& parsed = *parsed_;
+    DocumentEdits& edits = *edits_;
+    // The run's edit is looked up once: a template run without a text edit
+    // is read from the template, and an appended run as currentText has it.
+    const std::size_t global = templateRunIndex(parsed, paragraph, run);
+    RunEdit* edit = global == noRun ? nullptr : edits.runs.find(global);
+    const bool wasTemplateText = global != noRun && (!edit || !edit->text);
+    const std::string_view text = wasTemplateText ? parsed.index.runText(parsed.index.runs[global])
+                                  : edit          ? std::string_view(edit->text->text)
+                                                  : currentText(parsed, edits, paragraph, run);
+    // The cheap path: most runs hold no given tag, and are left without an
+    // edit. The occurrences found here are those replaced: the text is
+    // searched once.
+    std::vector<std::size_t>& positions = edits.positions;
+    if (findAll(text, pattern, positions) == 0) return 0;
+    // Most values are written as they are; the others are converted, or
+    // refused with the run named.
+    const bool asIs = writableAsIs(replacement);
+    std::string converted;
+    if (!asIs) converted = writableText(replacement, runDescription(parsed, paragraph, run) + ": the text to write");
+    const std::string_view written = asIs ? replacement : std::string_view(converted);
+    RunEdit& edited = edit && edit->text ? *edit : runEditFor(parsed, edits, paragraph, run, true);
+    replaceAt(*edited.text, positions, pattern.size(), written);
+    followReplacement(*patterns_, edits.mayHold, global, wasTemplateText, edited.text->text, positions, pattern.size(),
+                      written.size());
+    return positions.size();
 }
 
 std::size_t WordDocument::appendRun(std::size_t paragraph) {
@@ -469,7 +505,7 @@ std::size_t WordDocument::appendRun(std::size_t paragraph) {
 void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture) {
     const ParsedTemplate& parsed = *parsed_;
     DocumentEdits& edits = *edits_;
-    RunEdit& edit = runEditFor(parsed, edits.runs, edits.appended, paragraph, run, false);
+    RunEdit& edit = runEditFor(parsed, edits, paragraph, run, false);
     const IndexedSection& section = parsed.index.sectionOf(paragraph);
     if (!section.page.problem.empty())
         throw Failure(parsed.who + ": the page setup of the section holding paragraph " + std::to_string(paragraph + 1) +
@@ -509,63 +545,63 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
 
 namespace {
 
-// One change to the main part: bytes [begin, end) give way to a changed
-// template run, or the runs appended to a paragraph go in at begin.
-struct Splice {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t key = 0; // the run's index into the template's runs, or the paragraph's
-    bool appendedRuns = false;
-};
+// Where the runs appended to a paragraph go in the main part: before its
+// end tag; <w:p .../> is opened up to take them, its "/>" giving way to
+// ">...</w:p>".
+std::size_t appendedRunsAt(const IndexedParagraph& p) { return p.emptyElement ? p.contentEnd - 2 : p.contentEnd; }
 
-// The main part with the edits spliced in; each splice's place in the
-// template's bytes and in the result goes into where.
+// The main part with the edits spliced in, written in one pass into one
+// buffer reserved for it; each splice's place in the template's bytes and in
+// the result goes into where.
 std::string splicedMainPart(const ParsedTemplate& parsed, const DocumentEdits& edits, std::vector<TextSplice>& where) {
     const DocumentIndex& index = parsed.index;
-    std::vector<Splice> splices;
-    splices.reserve(edits.runs.size() + edits.appended.size());
     std::size_t extra = 0;
     for (const auto& [global, edit] : edits.runs) {
-        const IndexedRun& run = index.runs[global];
-        splices.push_back({run.begin, run.end, global, false});
         for (const std::string& drawing : edit.drawings) extra += drawing.size();
         if (edit.text) extra += edit.text->text.size() + 64;
     }
     for (const auto& [paragraph, runs] : edits.appended) {
-        const IndexedParagraph& p = index.paragraphs[paragraph];
-        // <w:p .../> is opened up to take runs: its "/>" gives way to ">...</w:p>".
-        std::size_t at = p.emptyElement ? p.contentEnd - 2 : p.contentEnd;
-        splices.push_back({at, p.contentEnd, paragraph, true});
         for (const RunEdit& run : runs) {
             extra += 32 + (run.text ? run.text->text.size() + 64 : 0);
             for (const std::string& drawing : run.drawings) extra += drawing.size();
         }
     }
-    // A paragraph's runs all start before its end, so sorting by start puts
-    // a changed run ahead of the runs appended to its paragraph.
-    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
 
     std::string_view xml = parsed.mainXml;
     std::string out;
     out.reserve(xml.size() + extra);
-    std::size_t position = 0;
-    where.reserve(splices.size());
-    for (const Splice& splice : splices) {
-        out.append(xml.substr(position, splice.begin - position));
+    where.reserve(edits.runs.size() + edits.appended.size());
+    std::size_t position = 0; // the template's bytes before it are written
+    // Bytes [begin, end) of the template give way to what write appends.
+    auto splice = [&](std::size_t begin, std::size_t end, auto write) {
+        out.append(xml.substr(position, begin - position));
         const std::size_t newBegin = out.size();
-        if (!splice.appendedRuns) {
-            const RunEdit& edit = edits.runs.at(splice.key);
-            writeChangedRun(out, xml, index, index.runs[splice.key], edit.text ? &*edit.text : nullptr, edit.drawings);
-        } else {
-            const IndexedParagraph& p = index.paragraphs[splice.key];
+        write();
+        where.push_back({begin, end, newBegin, out.size()});
+        position = end;
+    };
+    auto writeAppended = [&](const std::pair<const std::size_t, std::vector<RunEdit>>& appended) {
+        const IndexedParagraph& p = index.paragraphs[appended.first];
+        splice(appendedRunsAt(p), p.contentEnd, [&] {
             if (p.emptyElement) out.push_back('>');
-            for (const RunEdit& run : edits.appended.at(splice.key))
+            for (const RunEdit& run : appended.second)
                 writeNewRun(out, p.prefix, run.text ? std::string_view(run.text->text) : std::string_view(), run.drawings);
             if (p.emptyElement) appendEndTag(out, p.prefix, "p");
-        }
-        where.push_back({splice.begin, splice.end, newBegin, out.size()});
-        position = splice.end;
+        });
+    };
+    // Both the changed runs and the paragraphs with appended runs are in
+    // document order; a paragraph's runs all start before its end, so the
+    // runs appended to it go in after its own changed runs and before those
+    // of later paragraphs.
+    auto appended = edits.appended.begin();
+    for (const auto& changed : edits.runs) {
+        const IndexedRun& run = index.runs[changed.first];
+        const RunEdit& edit = changed.second; // named apart: clang 14 captures no structured binding
+        for (; appended != edits.appended.end() && appendedRunsAt(index.paragraphs[appended->first]) < run.begin; ++appended)
+            writeAppended(*appended);
+        splice(run.begin, run.end, [&] { writeChangedRun(out, xml, index, run, edit.text ? &*edit.text : nullptr, edit.drawings); });
     }
+    for (; appended != edits.appended.end(); ++appended) writeAppended(*appended);
     out.append(xml.substr(position));
     return out;
 }

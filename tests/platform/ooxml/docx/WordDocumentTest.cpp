@@ -251,6 +251,28 @@ TEST_F(WordDocumentTest, WrittenTextBecomesTextTabsAndBreaks) {
     }
 }
 
+// A replacement takes the form written text takes: text other than ASCII
+// stays as it is, and carriage returns become line breaks.
+TEST_F(WordDocumentTest, ReplacementsBecomeTextTabsAndBreaks) {
+    struct Case {
+        std::string replacement;
+        std::string readBack;
+        std::string markup;
+    };
+    const std::vector<Case> cases = {
+        {"Grüße €", "Grüße €", "<w:t xml:space=\"preserve\">Grüße €</w:t>"},
+        {"a\r\nb\rc", "a\nb\nc",
+         "<w:t xml:space=\"preserve\">a</w:t><w:br/><w:t xml:space=\"preserve\">b</w:t><w:br/><w:t xml:space=\"preserve\">c</w:t>"},
+        {"é\r", "é\n", "<w:t xml:space=\"preserve\">é</w:t><w:br/>"},
+    };
+    for (const Case& c : cases) {
+        WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
+        EXPECT_EQ(document.replaceInRun(0, 0, "Name", c.replacement), 1u);
+        EXPECT_EQ(document.runText(0, 0), c.readBack);
+        EXPECT_EQ(savedMainPart(document), documentXml("<w:p><w:r>" + c.markup + "</w:r></w:p>")) << c.replacement;
+    }
+}
+
 TEST_F(WordDocumentTest, SetRunTextKeepsTheCommonStartAndEndElements) {
     WordDocument document = test::openDocument(writeTemplate(
         documentXml("<w:p><w:r><w:t>Hi</w:t><w:br w:type=\"page\"/><w:t>old</w:t><w:tab/><w:t>end</w:t></w:r></w:p>")));
