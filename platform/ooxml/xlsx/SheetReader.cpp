@@ -63,7 +63,7 @@ public:
     explicit SheetHandler(const SheetSource& source) : source_(source) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        if (!compatibility_.start(name) || !isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.start(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             inline_.startElement(local);
@@ -85,7 +85,7 @@ public:
     }
 
     void endElement(const XmlParser&, const XmlName& name) override {
-        if (!compatibility_.end(name) || !isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.end(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             if (local == "is") inInline_ = false;
@@ -133,6 +133,7 @@ private:
 
     const SheetSource& source_;
     AlternateContentFilter compatibility_;
+    SpreadsheetElementTest spreadsheetElement_;
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool inCell_ = false;
