@@ -280,14 +280,12 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
 void SheetHandler::endCell() {
     inCell_ = false;
-    // Read straight into the row, which saves moving every value once more,
-    // and taken back out when it holds nothing or lies right of the table.
+    // The value is built in the cell itself and moved once, into the row.
     // Read even right of the table, so that a damaged cell there is reported all the same.
-    RowValues::Cell& cell = rowCells_.emplace_back();
-    cell.column = position_.column - 1;
-    cell.value = cellValue();
-    if (std::holds_alternative<Missing>(cell.value) || (headerKnown_ && position_.column > lastHeaderColumn_))
-        rowCells_.pop_back();
+    RowValues::Cell cell{position_.column - 1, cellValue()};
+    if (std::holds_alternative<Missing>(cell.value)) return;
+    if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
+    rowCells_.push_back(std::move(cell));
 }
 
 CellValue SheetHandler::cellValue() {
