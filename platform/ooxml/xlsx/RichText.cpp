@@ -63,7 +63,7 @@ std::string unescaped(std::string_view text) {
 
 void StringItemText::clear() {
     text_.clear();
-    piece_.clear();
+    pieceStart_ = 0;
     phoneticDepth_ = 0;
     inText_ = false;
 }
@@ -72,8 +72,10 @@ void StringItemText::startElement(std::string_view local) {
     if (local == "rPh") {
         ++phoneticDepth_;
     } else if (local == "t" && phoneticDepth_ == 0) {
+        // A <t> inside a <t> starts the piece over.
+        if (inText_) text_.resize(pieceStart_);
+        else pieceStart_ = text_.size();
         inText_ = true;
-        piece_.clear();
     }
 }
 
@@ -82,12 +84,16 @@ void StringItemText::endElement(std::string_view local) {
         --phoneticDepth_;
     } else if (local == "t" && inText_) {
         inText_ = false;
-        appendUnescaped(text_, piece_);
+        if (text_.find("_x", pieceStart_) != std::string::npos) {
+            const std::string piece = text_.substr(pieceStart_);
+            text_.resize(pieceStart_);
+            appendUnescaped(text_, piece);
+        }
     }
 }
 
 void StringItemText::characters(std::string_view text) {
-    if (inText_) piece_.append(text);
+    if (inText_) text_.append(text);
 }
 
 std::string StringItemText::take() {

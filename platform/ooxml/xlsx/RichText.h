@@ -24,13 +24,15 @@ public:
     void startElement(std::string_view local);
     void endElement(std::string_view local);
     void characters(std::string_view text);
-    // The decoded text collected so far.
-    const std::string& text() const { return text_; }
+    // The decoded text, taken once the item has ended.
     std::string take();
 
 private:
+    // The decoded text of the <t> ended so far, then the raw text of the
+    // current one, which is decoded in place when it ends: most text holds
+    // no escape, and is copied only once that way.
     std::string text_;
-    std::string piece_;  // raw text of the current <t>, decoded when it ends
+    std::size_t pieceStart_ = 0;  // where the current <t> starts in text_
     int phoneticDepth_ = 0;
     bool inText_ = false;
 };

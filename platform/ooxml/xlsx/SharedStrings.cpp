@@ -16,7 +16,7 @@ public:
     explicit SharedStringsHandler(std::vector<std::string>& strings) : strings_(strings) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        if (!compatibility_.start(name) || !isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.start(name) || !spreadsheetElement_(name.uri)) return;
         if (inItem_) {
             item_.startElement(name.local);
         } else if (name.local == "si") {
@@ -34,7 +34,7 @@ public:
     }
 
     void endElement(const XmlParser&, const XmlName& name) override {
-        if (!compatibility_.end(name) || !isSpreadsheetNamespace(name.uri) || !inItem_) return;
+        if (!compatibility_.end(name) || !spreadsheetElement_(name.uri) || !inItem_) return;
         if (name.local == "si") {
             inItem_ = false;
             strings_.push_back(item_.take());
@@ -51,6 +51,7 @@ private:
     std::vector<std::string>& strings_;
     StringItemText item_;
     AlternateContentFilter compatibility_;
+    SpreadsheetElementTest spreadsheetElement_;
     bool inItem_ = false;
 };
 

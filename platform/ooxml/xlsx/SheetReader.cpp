@@ -63,7 +63,7 @@ public:
     explicit SheetHandler(const SheetSource& source) : source_(source) {}
 
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
-        if (!compatibility_.start(name) || !isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.start(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             inline_.startElement(local);
@@ -85,7 +85,7 @@ public:
     }
 
     void endElement(const XmlParser&, const XmlName& name) override {
-        if (!compatibility_.end(name) || !isSpreadsheetNamespace(name.uri)) return;
+        if (!compatibility_.end(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
             if (local == "is") inInline_ = false;
@@ -133,6 +133,7 @@ private:
 
     const SheetSource& source_;
     AlternateContentFilter compatibility_;
+    SpreadsheetElementTest spreadsheetElement_;
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool inCell_ = false;
@@ -279,11 +280,12 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
 void SheetHandler::endCell() {
     inCell_ = false;
+    // The value is built in the cell itself and moved once, into the row.
     // Read even right of the table, so that a damaged cell there is reported all the same.
-    CellValue value = cellValue();
-    if (std::holds_alternative<Missing>(value)) return;
+    RowValues::Cell cell{position_.column - 1, cellValue()};
+    if (std::holds_alternative<Missing>(cell.value)) return;
     if (headerKnown_ && position_.column > lastHeaderColumn_) return;  // right of the table
-    rowCells_.push_back({position_.column - 1, std::move(value)});
+    rowCells_.push_back(std::move(cell));
 }
 
 CellValue SheetHandler::cellValue() {

@@ -16,4 +16,24 @@ inline bool isSpreadsheetNamespace(std::string_view uri) {
     return uri.empty() || uri == spreadsheetTransitionalNamespace || uri == spreadsheetStrictNamespace;
 }
 
+// isSpreadsheetNamespace for the element names of one parse, asked for
+// every start and end tag: XmlParser keeps one copy of each element URI, so
+// the URI seen last is told by its address instead of compared again. One
+// object serves one parse.
+class SpreadsheetElementTest {
+public:
+    bool operator()(std::string_view uri) {
+        if (uri.empty()) return true;
+        if (uri.data() != lastUri_) {
+            lastUri_ = uri.data();
+            lastAnswer_ = isSpreadsheetNamespace(uri);
+        }
+        return lastAnswer_;
+    }
+
+private:
+    const char* lastUri_ = nullptr;
+    bool lastAnswer_ = false;
+};
+
 } // namespace paperloom::ooxml

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -21,34 +22,34 @@ struct ParserDeleter {
     void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 
-// What the expat callbacks need; exceptions are caught here and rethrown after
-// XML_Parse returns, since they must not unwind through expat's C frames.
 // Splits element names. A part names nearly all its elements in one or two
 // namespaces, so a start tag's name is first compared with the namespace of
 // the previous one instead of searched for the separator along its whole URI.
 // An end tag's name is the same string as its start tag's (the same prefix,
 // local name and binding), so it is cut where the start tag's name was cut.
+// Every URI is kept once for the whole parse and element names point at that
+// copy, so a handler can tell a namespace it has seen by its address.
 class ElementNames {
 public:
     XmlName start(const char* name) {
         XmlName result = split(name);
-        open_.push_back({result.uri.size(), result.local.size()});
+        open_.push_back({result.uri, result.local.size()});
         return result;
     }
 
     XmlName end(const char* name) {
         const Layout layout = open_.back();
         open_.pop_back();
-        if (layout.uriSize == 0) return {{}, {name, layout.localSize}, {}};
-        const char* local = name + layout.uriSize + 1;
-        XmlName result{{name, layout.uriSize}, {local, layout.localSize}, {}};
+        if (layout.uri.empty()) return {{}, {name, layout.localSize}, {}};
+        const char* local = name + layout.uri.size() + 1;
+        XmlName result{layout.uri, {local, layout.localSize}, {}};
         if (local[layout.localSize] == nameSeparator) result.prefix = std::string_view(local + layout.localSize + 1);
         return result;
     }
 
 private:
     struct Layout {
-        std::size_t uriSize;
+        std::string_view uri;  // the kept copy
         std::size_t localSize;
     };
 
@@ -63,14 +64,27 @@ private:
             return result;
         }
         XmlName result = splitXmlName(name);
-        if (!result.uri.empty()) knownUri_.assign(result.uri);
+        if (!result.uri.empty()) {
+            result.uri = kept(result.uri);
+            knownUri_ = result.uri;
+        }
         return result;
     }
 
-    std::string knownUri_;
-    std::vector<Layout> open_;  // the elements open, innermost last
+    // The copy of uri kept for the parse; a part uses a handful of namespaces.
+    std::string_view kept(std::string_view uri) {
+        for (const std::string& seen : uris_)
+            if (seen == uri) return seen;
+        return uris_.emplace_back(uri);
+    }
+
+    std::deque<std::string> uris_;  // a deque, so that a kept URI never moves
+    std::string_view knownUri_;     // the namespace of the previous start tag
+    std::vector<Layout> open_;      // the elements open, innermost last
 };
 
+// What the expat callbacks need; exceptions are caught here and rethrown after
+// XML_Parse returns, since they must not unwind through expat's C frames.
 struct ParseState {
     XML_Parser expat = nullptr;
     XmlHandler* handler = nullptr;

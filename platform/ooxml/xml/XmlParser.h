@@ -17,7 +17,10 @@ namespace paperloom::ooxml {
 
 // An element or attribute name split into its parts.
 struct XmlName {
-    std::string_view uri;     // empty when the name is in no namespace
+    // Empty when the name is in no namespace. Of an element, it points at one
+    // copy of the URI kept for the whole parse: elements in the same
+    // namespace have the same uri.data().
+    std::string_view uri;
     std::string_view local;
     std::string_view prefix;  // empty for the default namespace or none
 };

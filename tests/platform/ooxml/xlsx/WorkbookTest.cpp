@@ -77,7 +77,8 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
     fixture.sharedStrings = {
         "<t>Name</t>",
         "<t>Kind</t>",
-        "<r><t>Ann</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> Lee</t></r>"
+        // An escape split over two runs is no escape: each run is decoded on its own.
+        "<r><t>Ann</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> Lee_x00</t></r><r><t>41_</t></r>"
         "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh><phoneticPr fontId=\"1\"/>",
         "<t>line_x000D_break and _x005F_x0041_ and _x0041_</t>",
         "<t/>",
@@ -125,7 +126,7 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
         missing,
     };
     ASSERT_EQ(sheet.rows.size(), expected.size());
-    EXPECT_EQ(sheet.rows[0].values, (Values{text("Ann Lee"), expected[0]}));
+    EXPECT_EQ(sheet.rows[0].values, (Values{text("Ann Lee_x0041_"), expected[0]}));
     EXPECT_EQ(sheet.rows[1].values, (Values{text("inline\t"), expected[1]}));
     for (std::size_t i = 2; i < expected.size(); ++i) {
         EXPECT_EQ(sheet.rows[i].values[1], expected[i]) << "row " << sheet.rows[i].rowNumber;

@@ -1,11 +1,13 @@
 // The XML parser's names and attributes: element names split into URI, local
-// name and prefix whichever namespaces follow one another, and attributes
-// found by namespace and local name.
+// name and prefix whichever namespaces follow one another, each URI at an
+// address of its own, and attributes found by namespace and local name.
 
 #include "platform/ooxml/xml/XmlParser.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,11 +24,16 @@ class NameRecorder final : public XmlHandler {
 public:
     void startElement(const XmlParser&, const XmlName& name, const XmlAttributes&) override {
         events.push_back("start " + describe(name));
+        uriAddresses[std::string(name.uri)].insert(name.uri.data());
     }
-    void endElement(const XmlParser&, const XmlName& name) override { events.push_back("end " + describe(name)); }
+    void endElement(const XmlParser&, const XmlName& name) override {
+        events.push_back("end " + describe(name));
+        uriAddresses[std::string(name.uri)].insert(name.uri.data());
+    }
     void characters(const XmlParser&, std::string_view) override {}
 
     std::vector<std::string> events;
+    std::map<std::string, std::set<const char*>> uriAddresses;
 };
 
 TEST(XmlParserTest, SplitsElementNamesWhicheverNamespacesFollowOneAnother) {
@@ -47,6 +54,15 @@ TEST(XmlParserTest, SplitsElementNamesWhicheverNamespacesFollowOneAnother) {
         "end urn:other|inner|", "end urn:a|root|",
     };
     EXPECT_EQ(recorder.events, expected);
+    // Readers tell a namespace by the address of its URI: one address for
+    // each URI, and no two URIs at the same one.
+    std::set<const char*> all;
+    for (const auto& [uri, addresses] : recorder.uriAddresses) {
+        if (uri.empty()) continue;
+        EXPECT_EQ(addresses.size(), 1u) << uri;
+        all.insert(addresses.begin(), addresses.end());
+    }
+    EXPECT_EQ(all.size(), 3u);
 }
 
 // Keeps what find and forEachUnqualified give for the root's attributes.
