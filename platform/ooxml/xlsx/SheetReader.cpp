@@ -8,6 +8,7 @@
 #include "platform/ooxml/xlsx/CellReference.h"
 #include "platform/ooxml/xlsx/RichText.h"
 #include "platform/ooxml/xlsx/SpreadsheetNamespaces.h"
+#include "platform/ooxml/xml/XmlParse.h"
 #include "platform/ooxml/xml/XmlParser.h"
 
 #include <algorithm>
@@ -57,12 +58,13 @@ struct StoredRow {
 // Gathers the non-missing cells of the sheet in order: only the rows from
 // the header row on, and, once the header row is known, only the columns up
 // to its last value. Rows stay sparse throughout, so memory follows the
-// values present however wide the table is.
-class SheetHandler final : public XmlHandler {
+// values present however wide the table is. Parsed with parseXml, so its
+// callbacks are called directly rather than as an XmlHandler's.
+class SheetHandler {
 public:
     explicit SheetHandler(const SheetSource& source) : source_(source) {}
 
-    void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) override {
+    void startElement(const XmlParser&, const XmlName& name, const XmlAttributes& attributes) {
         if (!compatibility_.start(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
@@ -84,7 +86,7 @@ public:
         }
     }
 
-    void endElement(const XmlParser&, const XmlName& name) override {
+    void endElement(const XmlParser&, const XmlName& name) {
         if (!compatibility_.end(name) || !spreadsheetElement_(name.uri)) return;
         std::string_view local = name.local;
         if (inInline_) {
@@ -101,7 +103,7 @@ public:
         }
     }
 
-    void characters(const XmlParser&, std::string_view text) override {
+    void characters(const XmlParser&, std::string_view text) {
         if (compatibility_.skipping()) return;
         if (inValue_) valueText_.append(text);
         else if (inInline_) inline_.characters(text);
@@ -409,7 +411,7 @@ Worksheet SheetHandler::finish() {
 
 Worksheet readSheet(std::string xml, const SheetSource& source) {
     SheetHandler handler(source);
-    XmlParser::parse(xml, handler, source.partDescription);
+    parseXml(xml, handler, source.partDescription);
     std::string().swap(xml);
     Worksheet sheet = handler.finish();
     sheet.name = source.sheetName;

@@ -1,5 +1,7 @@
 #include "platform/ooxml/xml/XmlParser.h"
 
+#include "platform/ooxml/xml/XmlParse.h"
+
 #include "platform/util/Failure.h"
 
 #include <expat.h>
@@ -18,150 +20,52 @@ namespace {
 
 constexpr char nameSeparator = xmlNameSeparator;
 
-struct ParserDeleter {
-    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
-
-// Splits element names. A part names nearly all its elements in one or two
-// namespaces, so a start tag's name is first compared with the namespace of
-// the previous one instead of searched for the separator along its whole URI.
-// An end tag's name is the same string as its start tag's (the same prefix,
-// local name and binding), so it is cut where the start tag's name was cut.
-// Every URI is kept once for the whole parse and element names point at that
-// copy, so a handler can tell a namespace it has seen by its address.
-class ElementNames {
-public:
-    XmlName start(const char* name) {
-        XmlName result = split(name);
-        open_.push_back({result.uri, result.local.size()});
-        return result;
-    }
-
-    XmlName end(const char* name) {
-        const Layout layout = open_.back();
-        open_.pop_back();
-        if (layout.uri.empty()) return {{}, {name, layout.localSize}, {}};
-        const char* local = name + layout.uri.size() + 1;
-        XmlName result{layout.uri, {local, layout.localSize}, {}};
-        if (local[layout.localSize] == nameSeparator) result.prefix = std::string_view(local + layout.localSize + 1);
-        return result;
-    }
-
-private:
-    struct Layout {
-        std::string_view uri;  // the kept copy
-        std::size_t localSize;
-    };
-
-    XmlName split(const char* name) {
-        const std::size_t uriSize = knownUri_.size();
-        if (uriSize > 0 && std::strncmp(name, knownUri_.data(), uriSize) == 0 && name[uriSize] == nameSeparator) {
-            const char* local = name + uriSize + 1;
-            std::size_t localSize = 0;
-            while (local[localSize] != '\0' && local[localSize] != nameSeparator) ++localSize;
-            XmlName result{knownUri_, {local, localSize}, {}};
-            if (local[localSize] == nameSeparator) result.prefix = std::string_view(local + localSize + 1);
-            return result;
-        }
-        XmlName result = splitXmlName(name);
-        if (!result.uri.empty()) {
-            result.uri = kept(result.uri);
-            knownUri_ = result.uri;
-        }
-        return result;
-    }
-
-    // The copy of uri kept for the parse; a part uses a handful of namespaces.
-    std::string_view kept(std::string_view uri) {
-        for (const std::string& seen : uris_)
-            if (seen == uri) return seen;
-        return uris_.emplace_back(uri);
-    }
-
-    std::deque<std::string> uris_;  // a deque, so that a kept URI never moves
-    std::string_view knownUri_;     // the namespace of the previous start tag
-    std::vector<Layout> open_;      // the elements open, innermost last
-};
-
-// What the expat callbacks need; exceptions are caught here and rethrown after
-// XML_Parse returns, since they must not unwind through expat's C frames.
-struct ParseState {
-    XML_Parser expat = nullptr;
-    XmlHandler* handler = nullptr;
-    XmlParser* parser = nullptr;
-    ElementNames names;
-    std::exception_ptr failure;
-    bool doctypeSeen = false;
-};
-
-template <typename Call>
-void guarded(ParseState& state, Call&& call) {
-    if (state.failure) return;
-    try {
-        call();
-    } catch (...) {
-        state.failure = std::current_exception();
-        XML_StopParser(state.expat, XML_FALSE);
-    }
-}
-
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto& state = *static_cast<ParseState*>(data);
-    guarded(state, [&] {
-        state.handler->startElement(*state.parser, state.names.start(name), XmlAttributes(attributes));
-    });
-}
-
-void XMLCALL onEnd(void* data, const XML_Char* name) {
-    auto& state = *static_cast<ParseState*>(data);
-    guarded(state, [&] { state.handler->endElement(*state.parser, state.names.end(name)); });
-}
-
-void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
-    auto& state = *static_cast<ParseState*>(data);
-    guarded(state, [&] {
-        state.handler->characters(*state.parser,
-                                  std::string_view(text, static_cast<std::size_t>(length)));
-    });
-}
-
-void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto& state = *static_cast<ParseState*>(data);
-    state.doctypeSeen = true;
-    XML_StopParser(state.expat, XML_FALSE);
-}
-
 } // namespace
 
 void XmlParser::parse(std::string_view xml, XmlHandler& handler, std::string_view partDescription) {
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> expat(XML_ParserCreateNS(nullptr, nameSeparator));
+    parseXml(xml, handler, partDescription);
+}
+
+namespace xmlparse {
+
+ExpatPointer createExpat(std::string_view xml, std::string_view partDescription) {
+    ExpatPointer expat(XML_ParserCreateNS(nullptr, xmlNameSeparator));
     if (!expat) throw Failure(std::string(partDescription) + ": out of memory creating the XML parser");
     XML_SetReturnNSTriplet(expat.get(), XML_TRUE);
-
-    XmlParser parser(expat.get());
-    ParseState state;
-    state.expat = expat.get();
-    state.handler = &handler;
-    state.parser = &parser;
-    XML_SetUserData(expat.get(), &state);
-    XML_SetElementHandler(expat.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(expat.get(), onCharacters);
-    XML_SetStartDoctypeDeclHandler(expat.get(), onDoctype);
-
     if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw Failure(std::string(partDescription) + " is too large to read (over 2 GiB)");
-    XML_Status status = XML_Parse(expat.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE);
-    if (state.failure) std::rethrow_exception(state.failure);
-    if (state.doctypeSeen)
+    return expat;
+}
+
+void finish(XML_Parser expat, XML_Status status, const Outcome& outcome, std::string_view partDescription) {
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    if (outcome.doctypeSeen)
         throw Failure(std::string(partDescription) +
                       " holds a DOCTYPE declaration, which Office files never contain; the file is "
                       "damaged or was not written by an Office program");
     if (status != XML_STATUS_OK) {
         throw Failure(std::string(partDescription) + " is not well-formed XML (" +
-                      XML_ErrorString(XML_GetErrorCode(expat.get())) + " at line " +
-                      std::to_string(XML_GetCurrentLineNumber(expat.get())) + ")");
+                      XML_ErrorString(XML_GetErrorCode(expat)) + " at line " +
+                      std::to_string(XML_GetCurrentLineNumber(expat)) + ")");
     }
 }
+
+XmlName ElementNames::splitNew(const char* name) {
+    XmlName result = splitXmlName(name);
+    if (!result.uri.empty()) {
+        result.uri = kept(result.uri);
+        knownUri_ = result.uri;
+    }
+    return result;
+}
+
+std::string_view ElementNames::kept(std::string_view uri) {
+    for (const std::string& seen : uris_)
+        if (seen == uri) return seen;
+    return uris_.emplace_back(uri);
+}
+
+} // namespace xmlparse
 
 std::size_t XmlParser::currentByteIndex() const {
     return static_cast<std::size_t>(XML_GetCurrentByteIndex(static_cast<XML_Parser>(parser_)));

@@ -56,6 +56,10 @@ private:
 
 class XmlParser;
 
+// XmlParser::parse for a handler of a known type (platform/ooxml/xml/XmlParse.h).
+template <typename Handler>
+void parseXml(std::string_view xml, Handler& handler, std::string_view partDescription);
+
 class XmlHandler {
 public:
     virtual void startElement(const XmlParser& parser, const XmlName& name, const XmlAttributes& attributes) = 0;
@@ -81,6 +85,9 @@ public:
     unsigned long currentLine() const;
 
 private:
+    template <typename Handler>
+    friend void parseXml(std::string_view xml, Handler& handler, std::string_view partDescription);
+
     explicit XmlParser(void* expatParser) : parser_(expatParser) {}
     void* parser_;
 };

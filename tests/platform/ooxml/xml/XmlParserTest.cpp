@@ -1,12 +1,17 @@
 // The XML parser's names and attributes: element names split into URI, local
 // name and prefix whichever namespaces follow one another, each URI at an
-// address of its own, and attributes found by namespace and local name.
+// address of its own, and attributes found by namespace and local name; the
+// same parse for a handler of a known type, which needs no XmlHandler base.
 
+#include "platform/ooxml/xml/XmlParse.h"
 #include "platform/ooxml/xml/XmlParser.h"
+
+#include "platform/util/Failure.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <utility>
@@ -101,6 +106,43 @@ TEST(XmlParserTest, FindsAttributesByNamespaceAndLocalName) {
                                                "(none)", "(none)"};
     EXPECT_EQ(recorder.found, expected);
     EXPECT_EQ(recorder.unqualified, (std::vector<std::string>{"ref=1", "r=3", "rr=5"}));
+}
+
+// Records the text and stops at an element named "stop"; no XmlHandler.
+struct TextUntilStop {
+    void startElement(const XmlParser&, const XmlName& name, const XmlAttributes&) {
+        if (name.local == "stop") throw std::runtime_error("stop");
+        ++starts;
+    }
+    void endElement(const XmlParser&, const XmlName&) {}
+    void characters(const XmlParser&, std::string_view piece) { text.append(piece); }
+
+    int starts = 0;
+    std::string text;
+};
+
+TEST(XmlParserTest, ParsesForAHandlerOfAKnownType) {
+    TextUntilStop reader;
+    parseXml(std::string_view(R"(<a xmlns="urn:a">one &amp; <b>two</b></a>)"), reader, "test part");
+    EXPECT_EQ(reader.starts, 2);
+    EXPECT_EQ(reader.text, "one & two");
+
+    // A handler's exception passes through unchanged, and nothing is reported after it.
+    TextUntilStop stopped;
+    EXPECT_THROW(parseXml(std::string_view("<a>x<stop/>y<b/></a>"), stopped, "test part"), std::runtime_error);
+    EXPECT_EQ(stopped.starts, 1);
+    EXPECT_EQ(stopped.text, "x");
+
+    // The parser's own refusals, with the part named.
+    for (std::string_view xml : {std::string_view("<a><b></a>"), std::string_view("<!DOCTYPE a><a/>")}) {
+        TextUntilStop refused;
+        try {
+            parseXml(xml, refused, "test part");
+            ADD_FAILURE() << xml;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(std::string(failure.what()).rfind("test part ", 0), 0u) << failure.what();
+        }
+    }
 }
 
 } // namespace
