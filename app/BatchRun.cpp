@@ -78,6 +78,12 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
                       "documents. Make a folder named Result beside " +
                       informationWorkbookName + " and run again.");
     }
+    if (!platform.fileSystem.isDirectory(resultFolderName)) {
+        throw Failure(std::string("the \"") + resultFolderName +
+                      "\" in the working directory is a file, not a folder, so there is nowhere to put the "
+                      "documents. Rename or remove that file, make a folder named Result beside " +
+                      informationWorkbookName + " and run again.");
+    }
     const system::LocalTime now = platform.clock.now();
     char moment[96];
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,

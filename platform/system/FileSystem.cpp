@@ -81,6 +81,17 @@ bool SystemFileSystem::exists(const std::filesystem::path& path) const {
     return std::filesystem::exists(status);
 }
 
+bool SystemFileSystem::isDirectory(const std::filesystem::path& path) const {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        const std::string message = "cannot look at " + quoted(path) + ": " + error.message();
+        if (error == std::errc::filename_too_long) throw NameTooLong(message, path);
+        throw Failure(message);
+    }
+    return std::filesystem::is_directory(status);
+}
+
 std::filesystem::path SystemFileSystem::workingDirectory() const {
     std::error_code error;
     std::filesystem::path directory = std::filesystem::current_path(error);

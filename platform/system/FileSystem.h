@@ -41,6 +41,9 @@ public:
     virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
     // True when an entry of that name exists.
     virtual bool exists(const std::filesystem::path& path) const = 0;
+    // True when the name leads, after following links, to a folder; false
+    // when it is missing or leads to anything else.
+    virtual bool isDirectory(const std::filesystem::path& path) const = 0;
     // The folder relative names start from, for messages; empty when it
     // cannot be told (it was removed, say).
     virtual std::filesystem::path workingDirectory() const = 0;
@@ -116,6 +119,7 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override;
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     bool exists(const std::filesystem::path& path) const override;
+    bool isDirectory(const std::filesystem::path& path) const override;
     std::filesystem::path workingDirectory() const override;
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override;
     std::string readFile(const std::filesystem::path& path, const std::string& description,

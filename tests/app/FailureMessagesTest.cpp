@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,14 +173,14 @@ TEST(FailureMessages, SayWhatFailedWhereAndWhatToDo) {
          "the result folder \"Result/Offer.docx (Created at 05-03-21 (Time 14-07-09))\" already exists: a run on a "
          "template of the same name started within the same second. Nothing was written; wait a second and run "
          "again."},
-#ifndef _WIN32
         {"Result is a file",
          [](test::Stage& stage) {
              std::filesystem::remove(stage.path("Result"));
              test::writeFile(stage.path("Result"), "");
          },
-         "cannot look for 'Result/Offer.docx (Created at 05-03-21 (Time 14-07-09))': " + systemErrorText(ENOTDIR)},
-#endif
+         "the \"Result\" in the working directory is a file, not a folder, so there is nowhere to put the "
+         "documents. Rename or remove that file, make a folder named Result beside InformationForPaperloom.xlsx "
+         "and run again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

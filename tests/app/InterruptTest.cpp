@@ -42,6 +42,7 @@ public:
     void makeDirectory(const std::filesystem::path& directory) const override { real_.makeDirectory(directory); }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override { real_.rename(from, to); }
     bool exists(const std::filesystem::path& path) const override { return real_.exists(path); }
+    bool isDirectory(const std::filesystem::path& path) const override { return real_.isDirectory(path); }
     std::filesystem::path workingDirectory() const override { return real_.workingDirectory(); }
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
         return real_.sameFile(first, second);

@@ -33,6 +33,7 @@ public:
         makeDirectory,
         rename,
         exists,
+        isDirectory,
         sameFile,
         readFile,
         writeNewFile,
@@ -121,7 +122,7 @@ public:
     std::vector<std::string> listDirectory(const std::filesystem::path& directory) const override {
         check(Operation::listDirectory, directory);
         const std::string folder = key(directory);
-        if (!isDirectory(folder))
+        if (!isDirectoryKey(folder))
             throw Failure("cannot list the folder " + quoted(directory) +
                           ": No such file or directory; check that it exists and can be read");
         std::vector<std::string> names;
@@ -137,7 +138,7 @@ public:
         if (present(folder))
             throw Failure("cannot make the folder " + quoted(directory) +
                           ": an entry of that name already exists; remove or rename it and try again");
-        if (!isDirectory(parentOf(folder)))
+        if (!isDirectoryKey(parentOf(folder)))
             throw Failure("cannot make the folder " + quoted(directory) +
                           ": No such file or directory; check that the folder " +
                           inQuotes(parentOf(folder).empty() ? "." : parentOf(folder)) + " exists and can be written to");
@@ -147,7 +148,7 @@ public:
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
         check(Operation::rename, from, to);
         if (!files.count(key(from))) throw Failure(system::renameFailureMessage(from, to, "No such file or directory"));
-        if (isDirectory(key(to))) throw Failure(system::renameFailureMessage(from, to, "Is a directory"));
+        if (isDirectoryKey(key(to))) throw Failure(system::renameFailureMessage(from, to, "Is a directory"));
         if (renameRefusesTaken && files.count(key(to)))
             throw Failure(system::renameFailureMessage(from, to, "File exists"));
         move(from, to);
@@ -159,6 +160,10 @@ public:
         ++lookups;
         return present(key(path));
     }
+    bool isDirectory(const std::filesystem::path& path) const override {
+        check(Operation::isDirectory, path);
+        return isDirectoryKey(key(path));
+    }
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
         check(Operation::sameFile, first, second);
         return files.count(key(first)) && key(first) == key(second);
@@ -166,7 +171,7 @@ public:
     std::string readFile(const std::filesystem::path& path, const std::string& description,
                          const std::string& expected, std::uint64_t largest) const override {
         check(Operation::readFile, path);
-        if (isDirectory(key(path))) throw Failure(description + " is a folder; expected " + expected);
+        if (isDirectoryKey(key(path))) throw Failure(description + " is a folder; expected " + expected);
         const auto found = files.find(key(path));
         if (found == files.end())
             throw Failure("cannot open " + description +
@@ -243,8 +248,8 @@ private:
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
     static std::string quoted(const std::filesystem::path& path) { return inQuotes(utf8Path(path)); }
-    bool isDirectory(const std::string& path) const { return path.empty() || directories.count(path) > 0; }
-    bool present(const std::string& path) const { return files.count(path) > 0 || isDirectory(path); }
+    bool isDirectoryKey(const std::string& path) const { return path.empty() || directories.count(path) > 0; }
+    bool present(const std::string& path) const { return files.count(path) > 0 || isDirectoryKey(path); }
 
     // Records the call and throws the fault that falls on it, if any.
     void check(Operation operation, const std::filesystem::path& path,
@@ -259,7 +264,7 @@ private:
         }
     }
     void requireFolderOf(const std::filesystem::path& path) const {
-        if (!isDirectory(parentOf(key(path))))
+        if (!isDirectoryKey(parentOf(key(path))))
             throw Failure("cannot create " + quoted(path) +
                           " (No such file or directory); check that the folder exists and is writable");
     }
