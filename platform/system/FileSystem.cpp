@@ -70,26 +70,30 @@ void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) con
     }
 }
 
-bool SystemFileSystem::exists(const std::filesystem::path& path) const {
+namespace {
+
+// What path names, the link itself when followLinks is false; a missing
+// entry is no error (its status says not_found), any other failure throws.
+std::filesystem::file_status lookedUp(const std::filesystem::path& path, bool followLinks) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    const std::filesystem::file_status status =
+        followLinks ? std::filesystem::status(path, error) : std::filesystem::symlink_status(path, error);
     if (error && error != std::errc::no_such_file_or_directory) {
         const std::string message = "cannot look for " + quoted(path) + ": " + error.message();
         if (error == std::errc::filename_too_long) throw NameTooLong(message, path);
         throw Failure(message);
     }
-    return std::filesystem::exists(status);
+    return status;
+}
+
+} // namespace
+
+bool SystemFileSystem::exists(const std::filesystem::path& path) const {
+    return std::filesystem::exists(lookedUp(path, false));
 }
 
 bool SystemFileSystem::isDirectory(const std::filesystem::path& path) const {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        const std::string message = "cannot look at " + quoted(path) + ": " + error.message();
-        if (error == std::errc::filename_too_long) throw NameTooLong(message, path);
-        throw Failure(message);
-    }
-    return std::filesystem::is_directory(status);
+    return std::filesystem::is_directory(lookedUp(path, true));
 }
 
 std::filesystem::path SystemFileSystem::workingDirectory() const {
