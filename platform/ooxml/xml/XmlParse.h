@@ -98,40 +98,36 @@ struct Session {
     const XmlParser* parser = nullptr;
     ElementNames names;
 
-    // Keeps the handler's exception and stops expat; called from a catch block.
-    void fail() {
-        outcome.failure = std::current_exception();
-        XML_StopParser(outcome.expat, XML_FALSE);
+    // Calls call unless a handler has failed already; its exception is kept
+    // and expat stopped.
+    template <typename Call>
+    void guarded(Call&& call) {
+        if (outcome.failure) return;
+        try {
+            call();
+        } catch (...) {
+            outcome.failure = std::current_exception();
+            XML_StopParser(outcome.expat, XML_FALSE);
+        }
     }
 
     static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         auto& session = *static_cast<Session*>(data);
-        if (session.outcome.failure) return;
-        try {
+        session.guarded([&] {
             session.handler->startElement(*session.parser, session.names.start(name), XmlAttributes(attributes));
-        } catch (...) {
-            session.fail();
-        }
+        });
     }
 
     static void XMLCALL onEnd(void* data, const XML_Char* name) {
         auto& session = *static_cast<Session*>(data);
-        if (session.outcome.failure) return;
-        try {
-            session.handler->endElement(*session.parser, session.names.end(name));
-        } catch (...) {
-            session.fail();
-        }
+        session.guarded([&] { session.handler->endElement(*session.parser, session.names.end(name)); });
     }
 
     static void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
         auto& session = *static_cast<Session*>(data);
-        if (session.outcome.failure) return;
-        try {
+        session.guarded([&] {
             session.handler->characters(*session.parser, std::string_view(text, static_cast<std::size_t>(length)));
-        } catch (...) {
-            session.fail();
-        }
+        });
     }
 
     static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
