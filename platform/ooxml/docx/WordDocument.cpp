@@ -319,6 +319,16 @@ std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, 
     return parsed.who + ", paragraph " + std::to_string(paragraph + 1) + ", run " + std::to_string(run + 1);
 }
 
+// text as it is to be written into the run: itself when it is writable as it
+// is, as most values are; otherwise converted into converted, or refused with
+// the run named.
+std::string_view textToWrite(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run,
+                             std::string_view text, std::string& converted) {
+    if (writableAsIs(text)) return text;
+    converted = writableText(text, runDescription(parsed, paragraph, run) + ": the text to write");
+    return converted;
+}
+
 } // namespace
 
 std::size_t WordDocument::runCount(std::size_t paragraph) const {
@@ -457,11 +467,10 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
 } // namespace
 
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
-    const bool asIs = writableAsIs(text);
     std::string converted;
-    if (!asIs) converted = writableText(text, runDescription(*parsed_, paragraph, run) + ": the text to write");
+    const std::string_view written = textToWrite(*parsed_, paragraph, run, text, converted);
     RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
-    assignText(*edit.text, asIs ? text : std::string_view(converted));
+    assignText(*edit.text, written);
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
@@ -482,12 +491,8 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
     // searched once.
     std::vector<std::size_t>& positions = edits.positions;
     if (findAll(text, pattern, positions) == 0) return 0;
-    // Most values are written as they are; the others are converted, or
-    // refused with the run named.
-    const bool asIs = writableAsIs(replacement);
     std::string converted;
-    if (!asIs) converted = writableText(replacement, runDescription(parsed, paragraph, run) + ": the text to write");
-    const std::string_view written = asIs ? replacement : std::string_view(converted);
+    const std::string_view written = textToWrite(parsed, paragraph, run, replacement, converted);
     RunEdit& edited = edit && edit->text ? *edit : runEditFor(parsed, edits, paragraph, run, true);
     replaceAt(*edited.text, positions, pattern.size(), written);
     followReplacement(*patterns_, edits.mayHold, global, wasTemplateText, edited.text->text, positions, pattern.size(),
