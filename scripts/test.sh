@@ -18,8 +18,8 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
-echo "== Release build, warnings as errors"
-configure_and_build build/release -DPAPERLOOM_SLOW_TESTS=ON
+echo "== Release build, warnings as errors, each library link-checked alone"
+configure_and_build build/release -DPAPERLOOM_SLOW_TESTS=ON -DPAPERLOOM_CHECK_GRAPH=ON
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 
 echo "== Windows build (mingw-w64), its tests under Wine"
