@@ -2,6 +2,7 @@
 // per block, length-limited canonical codes, the code lengths run-length
 // coded, and a 64-bit bit writer.
 
+#include "platform/ooxml/deflate/CodeLengths.h"
 #include "platform/ooxml/deflate/DeflateTokens.h"
 
 #include <algorithm>
@@ -86,94 +87,6 @@ struct DistanceCodes {
 };
 
 constexpr DistanceCodes distanceCodes;
-
-// Code lengths of at most maxBits for frequencies: minimum-redundancy lengths
-// (Moffat and Katajainen's in-place method), then, when too long, the counts
-// per length folded back under maxBits while keeping the code complete. At
-// least two symbols always get a code, so every code is complete.
-void codeLengths(std::vector<std::uint32_t>& frequencies, int maxBits, std::uint8_t* lengths) {
-    const std::size_t count = frequencies.size();
-    std::fill(lengths, lengths + count, std::uint8_t{0});
-    std::size_t used = 0;
-    for (std::uint32_t f : frequencies) used += f != 0;
-    for (std::size_t i = 0; used < 2 && i < count; ++i)
-        if (frequencies[i] == 0) {
-            frequencies[i] = 1;
-            ++used;
-        }
-
-    std::vector<std::uint16_t> order;
-    order.reserve(used);
-    for (std::size_t i = 0; i < count; ++i)
-        if (frequencies[i] != 0) order.push_back(static_cast<std::uint16_t>(i));
-    std::stable_sort(order.begin(), order.end(), [&](std::uint16_t a, std::uint16_t b) { return frequencies[a] < frequencies[b]; });
-    const std::size_t n = order.size();
-    std::vector<std::size_t> a(n);
-    for (std::size_t i = 0; i < n; ++i) a[i] = frequencies[order[i]];
-
-    // After this, a[i] is the code length of order[i], longest first.
-    a[0] += a[1];
-    std::size_t root = 0, leaf = 2;
-    for (std::size_t next = 1; next + 1 < n; ++next) {
-        if (leaf >= n || a[root] < a[leaf]) {
-            a[next] = a[root];
-            a[root++] = next;
-        } else {
-            a[next] = a[leaf++];
-        }
-        if (leaf >= n || (root < next && a[root] < a[leaf])) {
-            a[next] += a[root];
-            a[root++] = next;
-        } else {
-            a[next] += a[leaf++];
-        }
-    }
-    a[n - 2] = 0;
-    for (std::size_t next = n - 2; next-- > 0;) a[next] = a[a[next]] + 1;
-    {
-        std::size_t available = 1, taken = 0, depth = 0;
-        std::ptrdiff_t r = static_cast<std::ptrdiff_t>(n) - 2;
-        std::ptrdiff_t next = static_cast<std::ptrdiff_t>(n) - 1;
-        while (available > 0) {
-            while (r >= 0 && a[static_cast<std::size_t>(r)] == depth) {
-                ++taken;
-                --r;
-            }
-            while (available > taken) {
-                a[static_cast<std::size_t>(next--)] = depth;
-                --available;
-            }
-            available = 2 * taken;
-            ++depth;
-            taken = 0;
-        }
-    }
-
-    std::array<std::size_t, 33> perLength{};
-    for (std::size_t length : a) ++perLength[std::min<std::size_t>(length, 32)];
-    const auto limit = static_cast<std::size_t>(maxBits);
-    for (std::size_t length = limit + 1; length <= 32; ++length) {
-        perLength[limit] += perLength[length];
-        perLength[length] = 0;
-    }
-    std::size_t kraft = 0;
-    for (std::size_t length = 1; length <= limit; ++length) kraft += perLength[length] << (limit - length);
-    while (kraft > (std::size_t{1} << limit)) {
-        // Moves a longest code below a shorter one, which becomes two.
-        --perLength[limit];
-        for (std::size_t length = limit - 1; length > 0; --length)
-            if (perLength[length] != 0) {
-                --perLength[length];
-                perLength[length + 1] += 2;
-                break;
-            }
-        --kraft;
-    }
-    // The least frequent symbols take the longest codes.
-    std::size_t next = 0;
-    for (std::size_t length = limit; length > 0; --length)
-        for (std::size_t i = 0; i < perLength[length]; ++i) lengths[order[next++]] = static_cast<std::uint8_t>(length);
-}
 
 // Canonical codes for lengths, bit-reversed so they can be written least
 // significant bit first.
@@ -315,8 +228,8 @@ void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const De
     bits.moveTo(out.data() + used);
 
     std::array<std::uint8_t, literalSymbols + distanceSymbols> lengths{};
-    codeLengths(literalFrequencies, 15, lengths.data());
-    codeLengths(distanceFrequencies, 15, lengths.data() + literalSymbols);
+    limitedCodeLengths(literalFrequencies, 15, lengths.data());
+    limitedCodeLengths(distanceFrequencies, 15, lengths.data() + literalSymbols);
     std::size_t literalCount = literalSymbols, distanceCount = distanceSymbols;
     while (literalCount > 257 && lengths[literalCount - 1] == 0) --literalCount;
     while (distanceCount > 1 && lengths[literalSymbols + distanceCount - 1] == 0) --distanceCount;
@@ -329,7 +242,7 @@ void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const De
     std::vector<std::uint32_t> runFrequencies(codeLengthSymbols, 0);
     for (const LengthRun& run : runs) ++runFrequencies[run.symbol];
     std::array<std::uint8_t, codeLengthSymbols> runLengths{};
-    codeLengths(runFrequencies, 7, runLengths.data());
+    limitedCodeLengths(runFrequencies, 7, runLengths.data());
     std::array<std::uint16_t, codeLengthSymbols> runCodes{};
     canonicalCodes(runLengths.data(), codeLengthSymbols, runCodes.data());
     std::size_t orderCount = codeLengthSymbols;
