@@ -10,8 +10,9 @@
 //   main KiB    the template's main part, inflated
 //   docs/s      documents per second of the whole program run (rows / wall time,
 //               process start and reading the workbook included)
-//   copy/s      the copy floor: the template's bytes saved once per row, through
-//               the program's own create-and-rename save, into a fresh folder
+//   copy/s      the copy floor: a file of the mean output document's size saved
+//               once per row, through the program's own create-and-rename
+//               save, into a fresh folder
 //   % copy      docs/s as a share of copy/s
 //   naive/s     the naive floor: per row, the template re-zipped with its main
 //               part deflated by zlib at level 6
@@ -130,10 +131,11 @@ struct Row {
 
 // Copies the workload into a fresh working directory with an empty Result
 // folder, as a user would set it up.
-fs::path prepareScratch(const fs::path& workload, const fs::path& scratch) {
+fs::path prepareScratch(const WorkloadSpec& spec, const fs::path& workload, const fs::path& scratch) {
     fs::remove_all(scratch);
     fs::create_directories(scratch / "Result");
-    for (const char* name : {templateFileName, pictureFileName, "InformationForPaperloom.xlsx"})
+    for (const std::string& name : {std::string(templateFileName), pictureFileName(spec),
+                                    std::string("InformationForPaperloom.xlsx")})
         fs::copy_file(workload / name, scratch / name);
     return scratch;
 }
@@ -152,21 +154,10 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
                                      workload, "");
     row.workbookPeakMiB = readerOutput(workbookRead).peakMiB;
 
-    fs::path floorOutput = options.work / "floor" / spec.name;
-    fs::remove_all(floorOutput);
+    fs::path scratch = prepareScratch(spec, workload, options.work / "runs" / spec.name);
+    std::string answers =
+        (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName(spec)).string() + "\n";
     ::sync(); // the previous phase's writes are not flushed while this one is timed
-    row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
-    if (!options.keep) fs::remove_all(floorOutput);
-
-    fs::path copyOutput = options.work / "copy" / spec.name;
-    fs::remove_all(copyOutput);
-    ::sync();
-    row.copyRate = static_cast<double>(spec.rows) / runCopyFloor(workload / templateFileName, spec.rows, copyOutput);
-    if (!options.keep) fs::remove_all(copyOutput);
-
-    fs::path scratch = prepareScratch(workload, options.work / "runs" / spec.name);
-    std::string answers = (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName).string() + "\n";
-    ::sync();
     ChildRun run = runChild(options.program, {}, scratch, answers);
     row.peakMiB = run.peakResidentMiB;
     if (run.exitStatus != 0) {
@@ -189,6 +180,20 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     row.mainSizeRatio = sizes.worstMainRatioToZlib6;
     row.sizeRatio = sizes.worstRatioToZlib6;
     if (!options.keep) fs::remove_all(scratch);
+    if (sizes.packages == 0) return row;
+
+    fs::path floorOutput = options.work / "floor" / spec.name;
+    fs::remove_all(floorOutput);
+    ::sync();
+    row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
+    if (!options.keep) fs::remove_all(floorOutput);
+
+    fs::path copyOutput = options.work / "copy" / spec.name;
+    fs::remove_all(copyOutput);
+    ::sync();
+    row.copyRate = static_cast<double>(spec.rows) /
+                   runCopyFloor(workload / templateFileName, sizes.totalBytes / sizes.packages, spec.rows, copyOutput);
+    if (!options.keep) fs::remove_all(copyOutput);
     return row;
 }
 

@@ -25,6 +25,8 @@ std::vector<WorkloadSpec> standardWorkloads() {
         {"large-10k", 2000, 10000, 7, true},
         {"many-tags", 2000, 100, 2000, false, true},
         {"many-tags-10k", 10000, 20, 10000, false, true},
+        {.name = "user-job", .paragraphs = 30, .rows = 300, .tags = 15, .decorated = true, .pictureKiB = 2560},
+        {.name = "values", .paragraphs = 200, .rows = 1000, .tags = 12, .decorated = true, .variedValues = true},
     };
 }
 
@@ -37,6 +39,8 @@ std::vector<WorkloadSpec> smokeWorkloads() {
     return {
         {"smoke", 12, 5, 7, true},
         {"smoke-tags", 30, 3, 30, false, true},
+        {.name = "smoke-job", .paragraphs = 10, .rows = 3, .tags = 12, .decorated = true, .pictureKiB = 64,
+         .variedValues = true},
     };
 }
 
@@ -65,6 +69,13 @@ public:
             else text += inventedWord();
         }
         return text;
+    }
+
+    // A name of two or three syllables, capitalised.
+    std::string name() {
+        std::string word = inventedWord();
+        word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        return word;
     }
 
 private:
@@ -103,7 +114,7 @@ std::string columnName(std::size_t column) {
 
 // The kinds a column of the generated workbooks holds; the first is text
 // because the first column names each document.
-enum class Kind { text, integer, decimal, date, truth };
+enum class Kind { text, integer, decimal, date, truth, note };
 
 Kind columnKind(std::size_t column) {
     static constexpr std::array<Kind, 7> kinds = {Kind::text, Kind::text, Kind::text, Kind::decimal,
@@ -111,9 +122,13 @@ Kind columnKind(std::size_t column) {
     return kinds[column % kinds.size()];
 }
 
+// The values workload's twelfth column holds notes of several lines.
+Kind variedColumnKind(std::size_t column) { return column % 12 == 11 ? Kind::note : columnKind(column); }
+
 std::string tagName(const WorkloadSpec& spec, std::size_t column) {
-    static constexpr std::array<std::string_view, 7> names = {"Name", "Company", "City", "Amount",
-                                                              "Quantity", "Due", "Member"};
+    static constexpr std::array<std::string_view, 20> names = {
+        "Name",   "Company", "City",    "Amount", "Quantity", "Due",   "Member",  "Street",  "Postcode", "Country",
+        "Title",  "Notes",   "Account", "Phone",  "Email",    "Start", "Manager", "Balance", "Plan",     "Region"};
     if (spec.tags <= names.size()) return "{{" + std::string(names[column]) + "}}";
     std::string number = std::to_string(column + 1);
     return "{{Field" + std::string(2 - std::min<std::size_t>(2, number.size()), '0') + number + "}}";
@@ -472,11 +487,40 @@ void appendCell(SheetBuilder& sheet, Kind kind, std::size_t column, std::size_t 
             break;
         case Kind::date: sheet.number(column, std::to_string(40000 + draw.below(9000)), true); break;
         case Kind::truth: sheet.truth(column, draw.chance(50)); break;
+        case Kind::note: sheet.text(column, draw.words(3)); break;
+    }
+}
+
+// A cell as people's workbooks hold them: a person's name in the first
+// column; text from a word to several hundred characters; notes of two to
+// six lines; and in one cell in ten, nothing at all.
+void appendVariedCell(SheetBuilder& sheet, Kind kind, std::size_t column, Draw& draw) {
+    if (column == 1) {
+        sheet.text(column, draw.name() + " " + draw.name());
+        return;
+    }
+    if (draw.chance(10)) return; // an empty cell
+    switch (kind) {
+        case Kind::text: {
+            const std::size_t length = draw.chance(50) ? 1 + draw.below(3) : draw.chance(60) ? 4 + draw.below(20) : 30 + draw.below(60);
+            sheet.text(column, draw.words(length));
+            break;
+        }
+        case Kind::note: {
+            std::string note;
+            for (std::size_t line = 0, lines = 2 + draw.below(5); line < lines; ++line) {
+                if (line) note += '\n';
+                note += draw.words(3 + draw.below(12));
+            }
+            sheet.text(column, note);
+            break;
+        }
+        default: appendCell(sheet, kind, column, 0, draw); break;
     }
 }
 
 std::vector<test::Part> workbookParts(std::size_t rows, const std::vector<std::string>& headers,
-                                     std::size_t emptyPercent, Draw& draw) {
+                                     std::size_t emptyPercent, bool varied, Draw& draw) {
     SheetBuilder sheet;
     sheet.beginRow(1);
     for (std::size_t column = 0; column < headers.size(); ++column) sheet.text(column + 1, headers[column]);
@@ -484,6 +528,10 @@ std::vector<test::Part> workbookParts(std::size_t rows, const std::vector<std::s
     for (std::size_t row = 0; row < rows; ++row) {
         sheet.beginRow(row + 2);
         for (std::size_t column = 0; column < headers.size(); ++column) {
+            if (varied) {
+                appendVariedCell(sheet, variedColumnKind(column), column + 1, draw);
+                continue;
+            }
             if (column > 0 && draw.chance(emptyPercent)) continue; // an empty cell
             appendCell(sheet, columnKind(column), column + 1, row, draw);
         }
@@ -536,12 +584,43 @@ std::string picture() {
     return png;
 }
 
+// A baseline JPEG of 4000 x 3000 pixels, as a phone takes them, of about
+// kib KiB: real headers, and entropy-coded data of random bytes (0xFF
+// stuffed as the format asks), which compress no better than a photo's.
+// Nothing here decodes it; the program reads its headers and copies it.
+std::string photo(std::size_t kib, Draw& draw) {
+    std::string jpeg("\xFF\xD8", 2);
+    auto segment = [&jpeg](unsigned marker, const std::string& body) {
+        jpeg += '\xFF';
+        jpeg += static_cast<char>(marker);
+        const std::size_t length = body.size() + 2;
+        jpeg += static_cast<char>(length >> 8);
+        jpeg += static_cast<char>(length & 0xFF);
+        jpeg += body;
+    };
+    segment(0xE0, std::string("JFIF\0\x01\x01\x01\x00\x48\x00\x48\0\0", 14)); // 72 dpi
+    segment(0xDB, std::string(1, '\0') + std::string(64, '\x01'));                // one quantisation table
+    segment(0xC0, std::string("\x08\x0B\xB8\x0F\xA0\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 15));
+    segment(0xC4, std::string("\x00\x00\x01", 3) + std::string(14, '\0') + std::string(1, '\0'));
+    segment(0xDA, std::string("\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 10));
+    const std::size_t size = kib * 1024;
+    while (jpeg.size() < size) {
+        const auto byte = static_cast<char>(draw.below(256));
+        jpeg += byte;
+        if (byte == '\xFF') jpeg += '\0';
+    }
+    jpeg += std::string("\xFF\xD9", 2);
+    return jpeg;
+}
+
 std::uint32_t seedOf(std::string_view name) {
     return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
                                             static_cast<uInt>(name.size())));
 }
 
 } // namespace
+
+std::string pictureFileName(const WorkloadSpec& spec) { return spec.pictureKiB ? "picture.jpg" : "picture.png"; }
 
 void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
@@ -551,8 +630,10 @@ void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& dir
     std::vector<std::string> headers;
     for (std::size_t column = 0; column < spec.tags; ++column) headers.push_back(tagName(spec, column));
     Draw rowDraw(seedOf(spec.name) + 1);
-    test::writePackage(directory / "InformationForPaperloom.xlsx", workbookParts(spec.rows, headers, 5, rowDraw));
-    writeWholeFile(directory / pictureFileName, picture());
+    test::writePackage(directory / "InformationForPaperloom.xlsx",
+                       workbookParts(spec.rows, headers, 5, spec.variedValues, rowDraw));
+    Draw pictureDraw(seedOf(spec.name) + 2);
+    writeWholeFile(directory / pictureFileName(spec), spec.pictureKiB ? photo(spec.pictureKiB, pictureDraw) : picture());
 }
 
 void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns,
@@ -561,7 +642,7 @@ void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::
     for (std::size_t column = 0; column < columns; ++column) headers.push_back("Column " + columnName(column + 1));
     Draw draw(seedOf("workbook"));
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    test::writePackage(path, workbookParts(rows, headers, emptyPercent, draw));
+    test::writePackage(path, workbookParts(rows, headers, emptyPercent, false, draw));
 }
 
 } // namespace paperloom::bench

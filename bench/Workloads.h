@@ -2,7 +2,8 @@
 
 // The benchmark's workloads, generated from a fixed seed so every run and
 // every machine gets the same bytes: a template, an information workbook and
-// a 120 x 60 picture per workload, and a large workbook on its own.
+// a picture per workload (a 120 x 60 PNG, or a photo-sized JPEG), and a
+// large workbook on its own.
 
 #include <cstddef>
 #include <filesystem>
@@ -18,11 +19,16 @@ struct WorkloadSpec {
     std::size_t tags = 0;         // workbook columns, each a tag in the template
     bool decorated = false;       // adds a table, a header and one "{{image}}" paragraph
     bool tagPerParagraph = false; // each paragraph a few words and one tag, every tag once
+    std::size_t pictureKiB = 0;   // 0: the 120 x 60 PNG; else a 4000 x 3000 JPEG of about this size
+    bool variedValues = false;    // people's names, values from empty to several hundred
+                                  // characters, notes of several lines, numbers and dates
 };
 
 // small, medium, large, wide, the 10,000-row variants of medium and large,
 // then many-tags (2,000 tags, each in a paragraph of its own) and
-// many-tags-10k (10,000 such tags).
+// many-tags-10k (10,000 such tags), then the user's job (a letter of about
+// two pages with 15 tags, a header, a table and a phone photo) and values
+// (a medium letter filled with values as people's workbooks hold them).
 std::vector<WorkloadSpec> standardWorkloads();
 // Small workloads for the smoke test: one of each template layout.
 std::vector<WorkloadSpec> smokeWorkloads();
@@ -32,9 +38,10 @@ std::vector<WorkloadSpec> smokeWorkloads();
 std::string familyOf(const std::string& name);
 
 inline constexpr const char* templateFileName = "template.docx";
-inline constexpr const char* pictureFileName = "picture.png";
+// picture.png, or picture.jpg for a workload with a photo.
+std::string pictureFileName(const WorkloadSpec& spec);
 
-// Writes template.docx, InformationForPaperloom.xlsx and picture.png into
+// Writes template.docx, InformationForPaperloom.xlsx and the picture into
 // directory (made if needed).
 void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& directory);
 
