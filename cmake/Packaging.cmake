@@ -31,6 +31,9 @@ else()
                   "example and README.txt")
 endif()
 
+# The packages' copies of LICENSE are written when configuring.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+
 # The marker that makes the first completed run open the donation page: an
 # Internet shortcut to the same address the program opens, shipped only when
 # the page is set, so that the placeholder address is never opened.

@@ -6,7 +6,7 @@
 The guide is the README's own text made plain, with Windows line ends (CR LF):
 headings are underlined, emphasis and code marks are dropped, a link keeps its
 text (a link within the README becomes its quoted title), tables are laid out
-in columns. What is there for developers is left out: the paragraphs on a
+in columns, and a fenced example is indented as the others are. What is there for developers is left out: the paragraphs on a
 clone of the repository and the "More" section. Stops when either is not found,
 so that a change to the README cannot let developer text into the guide.
 """
@@ -36,8 +36,9 @@ def plain(text):
     """Inline Markdown made plain: links keep their text, emphasis and code marks go."""
     text = re.sub(r"\[([^\]]+)\]\(#[^)]*\)", r'"\1"', text)
     text = re.sub(r"\[([^\]]+)\]\(([^)]*)\)", r"\1 (\2)", text)
-    text = text.replace("**", "").replace("`", "")
-    return text
+    text = text.replace("**", "")
+    text = re.sub(r"(?<![\w*])\*(?=\S)([^*]*\S)\*(?![\w*])", r"\1", text)
+    return text.replace("`", "")
 
 
 def table(rows):
@@ -56,8 +57,17 @@ def convert(markdown):
     lines = developer_parts_removed(markdown.splitlines())
     out = []
     index = 0
+    fenced = False
     while index < len(lines):
         line = lines[index]
+        if line.startswith("```"):
+            fenced = not fenced
+            index += 1
+            continue
+        if fenced:
+            out.append("    " + line)  # an example, kept as written
+            index += 1
+            continue
         heading = re.match(r"(#+) (.*)", line)
         if heading:
             title = plain(heading.group(2))
