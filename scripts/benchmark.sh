@@ -6,13 +6,14 @@
 #   scripts/benchmark.sh                      every workload
 #   scripts/benchmark.sh --only medium,large  some of them (names as in the table, or "workbook")
 # Needs a few GiB of free disk in build/benchmark while it runs.
+# PAPERLOOM_JOBS sets the number of parallel build jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh
 build=build/benchmark
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPAPERLOOM_BUILD_TESTS=OFF -DPAPERLOOM_BENCHMARK=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Paperloom paperloom_benchmark paperloom_read_workbook \
+cmake --build "$build" -j "${PAPERLOOM_JOBS:-$(nproc)}" --target Paperloom paperloom_benchmark paperloom_read_workbook \
   paperloom_parse_sheet >/dev/null
 
 unset DISPLAY WAYLAND_DISPLAY

@@ -5,13 +5,19 @@
 # libdeflate from its source packages (apt-get source), GoogleTest from the
 # googletest package's sources, zlib from libz-mingw-w64-dev.
 #   scripts/build-windows.sh [--add-source-entries] [--rebuild-libraries]
+#                            [--program-only] [-DNAME=VALUE | -UNAME ...]
 #     --add-source-entries  when apt knows no source packages, add deb-src
 #                           entries copied from the machine's deb entries
 #                           (also when PAPERLOOM_ADD_SOURCE_ENTRIES=1, as CI sets)
 #     --rebuild-libraries   build the libraries again even when built before
+#     --program-only        build Paperloom.exe alone, without the tests, in
+#                           build/windows/package (what scripts/package.sh zip uses)
+#     -D..., -U...          passed on to CMake when configuring the program
 # The libraries are built once into build/windows/libraries and reused until
 # this script or the toolchain file changes; the program and its tests are
 # built in build/windows/program (build/windows/program/app/Paperloom.exe).
+# The licence notices of what is linked into the program are gathered in
+# build/windows/libraries/prefix/share/licenses, each in full.
 # PAPERLOOM_JOBS sets the number of parallel jobs (default: the number of
 # processors).
 set -euo pipefail
@@ -20,13 +26,19 @@ project=$PWD
 
 addSourceEntries=${PAPERLOOM_ADD_SOURCE_ENTRIES:-0}
 rebuild=0
+programOnly=0
+cmakeOptions=()
 for argument in "$@"; do
   case $argument in
     --add-source-entries) addSourceEntries=1 ;;
     --rebuild-libraries) rebuild=1 ;;
+    --program-only) programOnly=1 ;;
+    -D?* | -U?*) cmakeOptions+=("$argument") ;;
     *) echo "unknown argument: $argument" >&2; exit 2 ;;
   esac
 done
+# The command that adds the deb-src entries, as the caller of this script runs it.
+sourceEntriesAdvice=${PAPERLOOM_SOURCE_ENTRIES_ADVICE:-scripts/build-windows.sh --add-source-entries}
 jobs=${PAPERLOOM_JOBS:-$(nproc)}
 
 scripts/install-dependencies.sh --windows
@@ -106,14 +118,31 @@ fetchSource() {
   exit 1
 }
 
+# Copies a licence notice into the package's licences as NAME.txt, with
+# Windows line ends. Debian's copyright files name the full text of a common
+# licence by where it lies on this machine (/usr/share/common-licenses/GPL-3);
+# that text is copied beside the notice, and the notice names the copy
+# (Licences\GPL-3.txt) instead, as no Windows machine has the original.
+copyNotice() {
+  local source=$1 name=$2 licences=$prefix/share/licenses reference text
+  for reference in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$source" | sort -u); do
+    text=$(readlink -f "$reference")
+    [[ -f $text ]] || { echo "$source refers to $reference, which this machine lacks" >&2; exit 1; }
+    sed 's/\r*$/\r/' "$text" >"$licences/${text##*/}.txt"
+  done
+  perl -MCwd=abs_path -pe 's{/usr/share/common-licenses/([A-Za-z0-9.+-]*[A-Za-z0-9])}
+    {"Licences\\" . (abs_path("/usr/share/common-licenses/$1") =~ s{.*/}{}r) . ".txt"}ge; s/\r*$/\r/' \
+    "$source" >"$licences/$name.txt"
+}
+
 buildLibraries() {
   if ! apt-get source --print-uris -qq libzip >/dev/null 2>&1; then
     if [[ $addSourceEntries != 1 ]]; then
-      cat >&2 <<'EOF'
+      cat >&2 <<EOF
 apt knows no source packages on this machine (no deb-src entries), and the
 Windows build takes libzip, expat and libdeflate from Debian's sources.
-Run scripts/build-windows.sh --add-source-entries to add deb-src entries
-copied from the existing deb entries, or add them yourself.
+Run $sourceEntriesAdvice
+to add deb-src entries copied from the existing deb entries, or add them yourself.
 EOF
       exit 3
     fi
@@ -140,7 +169,7 @@ EOF
     { tail -n 30 "$libraries/build/libdeflate.log"; exit 1; }
   rm -f "$prefix"/lib/libdeflate.dll.a "$prefix"/lib/libdeflate.lib "$prefix"/lib/*.dll "$prefix"/bin/*.dll
   cp "$source/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
-  cp "$source/COPYING" "$prefix/share/licenses/libdeflate.txt"
+  copyNotice "$source/COPYING" libdeflate
 
   echo "== expat"
   source=$(fetchSource expat)
@@ -155,7 +184,7 @@ EOF
      --without-docbook --without-examples --without-tests --without-xmlwf &&
    make -j "$jobs" && make install) >"$libraries/build/expat.log" 2>&1 ||
     { tail -n 30 "$libraries/build/expat.log"; exit 1; }
-  cp "$expatSource/COPYING" "$prefix/share/licenses/expat.txt"
+  copyNotice "$expatSource/COPYING" expat
 
   echo "== libzip"
   source=$(fetchSource libzip)
@@ -167,7 +196,7 @@ EOF
   cmake --build "$libraries/build/libzip" -j "$jobs" >>"$libraries/build/libzip.log" 2>&1 &&
   cmake --install "$libraries/build/libzip" >>"$libraries/build/libzip.log" 2>&1 ||
     { tail -n 30 "$libraries/build/libzip.log"; exit 1; }
-  cp "$source/LICENSE" "$prefix/share/licenses/libzip.txt"
+  copyNotice "$source/LICENSE" libzip
 
   echo "== GoogleTest"
   echo "googletest $(dpkg-query -W -f='${Version}' googletest) (googletest package sources)" >>"$libraries/versions.txt"
@@ -178,10 +207,12 @@ EOF
   cmake --install "$libraries/build/googletest" >>"$libraries/build/googletest.log" 2>&1 ||
     { tail -n 30 "$libraries/build/googletest.log"; exit 1; }
 
-  # The licence notices of the compiler's runtime, linked in by -static.
-  cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/share/licenses/zlib.txt"
-  cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$prefix/share/licenses/gcc-runtime.txt"
-  cp /usr/share/doc/mingw-w64-common/copyright "$prefix/share/licenses/mingw-w64-runtime.txt"
+  # The licence notices of Debian's Windows zlib and of the compiler's
+  # runtime (libstdc++, libgcc, the mingw-w64 C runtime and winpthreads),
+  # linked in by -static. GoogleTest is linked into the tests only.
+  copyNotice /usr/share/doc/libz-mingw-w64-dev/copyright zlib
+  copyNotice /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright gcc-runtime
+  copyNotice /usr/share/doc/mingw-w64-common/copyright mingw-w64-runtime
   cp "$libraries/versions.txt" "$prefix/versions.txt"
 }
 
@@ -197,10 +228,18 @@ fi
 echo "Libraries linked into Paperloom.exe:"
 sed 's/^/  /' "$prefix/versions.txt"
 
-echo "== Paperloom.exe and its tests"
-program=$project/build/windows/program
+if [[ $programOnly == 1 ]]; then
+  echo "== Paperloom.exe"
+  program=$project/build/windows/package
+  tests=OFF
+else
+  echo "== Paperloom.exe and its tests"
+  program=$project/build/windows/program
+  tests=ON
+fi
 cmake -S . -B "$program" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPAPERLOOM_WINDOWS_PREFIX="$prefix" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$project/tests/windows/wine.sh" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPAPERLOOM_WERROR=ON -DPAPERLOOM_BUILD_TESTS=ON -DPAPERLOOM_SLOW_TESTS=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DPAPERLOOM_WERROR=ON -DPAPERLOOM_BUILD_TESTS=$tests \
+  -DPAPERLOOM_SLOW_TESTS=$tests "${cmakeOptions[@]}" >/dev/null
 cmake --build "$program" -j "$jobs"
 echo "Built $program/app/Paperloom.exe"

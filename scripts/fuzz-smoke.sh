@@ -4,6 +4,7 @@
 # outcome is the same on every run. A crash, leak or sanitizer report fails.
 # Each harness's run count is set so that it takes about a minute on a
 # 15-core build machine; PAPERLOOM_FUZZ_SCALE (a percentage) shrinks or grows them all.
+# PAPERLOOM_JOBS sets the number of parallel build jobs (default: the number of processors).
 #   scripts/fuzz-smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ declare -A runsOf=([document]=22000 [workbook]=18000 [package]=100000 [deflate]=
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAPERLOOM_FUZZ=ON -DPAPERLOOM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target \
+cmake --build "$build" -j "${PAPERLOOM_JOBS:-$(nproc)}" --target \
   paperloom_fuzz_seeds paperloom_fuzz_document paperloom_fuzz_workbook paperloom_fuzz_package paperloom_fuzz_deflate
 
 work=$(mktemp -d)

@@ -29,7 +29,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     valgrind
     zenity                                # the file dialog's test against a display it cannot reach
     exfat-fuse exfatprogs                 # saving onto a real exFAT volume
-    dpkg-dev file                         # the Debian package and its dependencies
+    dpkg-dev file lintian                 # the Debian package, its dependencies and its check
     "${windowsPackages[@]}"
   )
 fi

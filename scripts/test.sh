@@ -5,11 +5,12 @@
 # UndefinedBehaviorSanitizer and runs them again. The Windows build takes
 # libraries from Debian's source packages; where apt knows none, it is skipped
 # unless PAPERLOOM_ADD_SOURCE_ENTRIES=1 lets it add deb-src entries (CI does).
+# PAPERLOOM_JOBS sets the number of parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh --tests
-jobs=$(nproc)
+jobs=${PAPERLOOM_JOBS:-$(nproc)}
 
 configure_and_build() {
   local dir=$1; shift
@@ -24,7 +25,8 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 
 echo "== Windows build (mingw-w64), its tests under Wine"
 windowsStatus=0
-PAPERLOOM_JOBS=$jobs scripts/build-windows.sh || windowsStatus=$?
+PAPERLOOM_JOBS=$jobs PAPERLOOM_SOURCE_ENTRIES_ADVICE="PAPERLOOM_ADD_SOURCE_ENTRIES=1 scripts/test.sh" \
+  scripts/build-windows.sh || windowsStatus=$?
 if [[ $windowsStatus -eq 3 ]]; then
   echo "Windows part skipped: apt knows no source packages here (see above); CI adds them"
 elif [[ $windowsStatus -ne 0 ]]; then

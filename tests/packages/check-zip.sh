@@ -1,30 +1,87 @@
 #!/usr/bin/env bash
-# Makes the Windows zip from build folder $1 (a cross build), unpacks it,
-# checks what it holds, and runs the unpacked Paperloom.exe under Wine in a
-# copy of the unpacked example, its answers redirected from a file.
-#   tests/packages/check-zip.sh BUILD_FOLDER
+# Makes the Windows zip from build folder $1 (a cross build), unpacks it into a
+# folder whose name has a space and non-ASCII letters, checks what it holds,
+# and runs the unpacked Paperloom.exe under Wine in the unpacked folder itself,
+# as a double-click right after unzipping does, its answers redirected from a
+# file: the example must be filled.
+#   tests/packages/check-zip.sh BUILD_FOLDER [HOST BUTTON_ID]
+# Without HOST and BUTTON_ID the build is taken to have the placeholder
+# donation page: the zip must hold no "Donate Now.url" and the run must open
+# no page. With them, a build of the program alone with that donation page is
+# made in BUILD_FOLDER/donation-package (same toolchain and libraries): its zip
+# must hold the marker, and the run must open the page and rename the marker.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:?usage: check-zip.sh BUILD_FOLDER}")
+build=$(realpath "${1:?usage: check-zip.sh BUILD_FOLDER [HOST BUTTON_ID]}")
+host=${2:-}
+button=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+
+if [[ -n $host ]]; then
+  cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+  package=$build/donation-package
+  cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$package" -DCMAKE_TOOLCHAIN_FILE="$(cached CMAKE_TOOLCHAIN_FILE)" \
+    -DPAPERLOOM_WINDOWS_PREFIX="$(cached PAPERLOOM_WINDOWS_PREFIX)" -DCMAKE_BUILD_TYPE=Release \
+    -DPAPERLOOM_BUILD_TESTS=OFF -DPAPERLOOM_DONATION_HOST="$host" -DPAPERLOOM_DONATION_BUTTON_ID="$button" \
+    >"$work/build.log" 2>&1 &&
+  cmake --build "$package" -j "${PAPERLOOM_JOBS:-$(nproc)}" >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
+  build=$package
+fi
 
 (cd "$build" && cpack -G ZIP -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-package=$(ls "$work"/package/Paperloom-*.zip)
-mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$package")
-top=$(ls -d "$work"/unpacked/*/)
-for file in Paperloom.exe README.txt Example/Offer.docx Example/InformationForPaperloom.xlsx Example/Signature.png \
-            Licences/libzip.txt Licences/expat.txt Licences/libdeflate.txt Licences/zlib.txt \
-            Licences/gcc-runtime.txt Licences/mingw-w64-runtime.txt; do
-  [[ -s $top/$file ]] || { echo "the zip lacks $file"; exit 1; }
-done
-[[ -d $top/Example/Result ]] || { echo "the zip lacks Example/Result"; exit 1; }
-grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$top/Licences/gcc-runtime.txt" ||
-  { echo "gcc-runtime.txt does not hold the runtime library exception"; exit 1; }
+zip=$(ls "$work"/package/Paperloom-*-windows-x86_64.zip)
+unpacked="$work/Téléchargements de Zoë"
+mkdir "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+top=$unpacked/Paperloom-$version
+[[ $(ls -A "$unpacked") == "Paperloom-$version" ]] || fail "the zip does not unpack to the one folder Paperloom-$version: $(ls -A "$unpacked")"
 
-cp -r "$top/Example" "$work/run"
+# The ready folder: the program beside the example, an empty Result, the guide
+# and the licences, and the donation marker only with a donation page.
+expected=$'InformationForPaperloom.xlsx\nLicences\nOffer.docx\nPaperloom.exe\nREADME.txt\nResult\nSignature.png'
+[[ -n $host ]] && expected=$'Donate Now.url\n'$expected
+[[ $(cd "$top" && LC_ALL=C ls -A) == "$expected" ]] || fail "the folder holds: $(cd "$top" && ls -A | tr '\n' ' ')"
+[[ -d $top/Result && -z $(ls -A "$top/Result") ]] || fail "Result is not an empty folder"
+python3 "$here/check-readme-text.py" "$here/../../README.md" "$top/README.txt"
+
+# The licences of what is linked into the program, each in full; none points
+# to a file of the machine that built it.
+for notice in Paperloom libzip expat libdeflate zlib gcc-runtime mingw-w64-runtime GPL-3; do
+  [[ -s $top/Licences/$notice.txt ]] || fail "the zip lacks Licences/$notice.txt"
+done
+ls "$top/Licences" | grep -q -i -E 'google|gtest' && fail "the licences name GoogleTest, which is not linked in"
+grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$top/Licences/gcc-runtime.txt" ||
+  fail "gcc-runtime.txt does not hold the runtime library exception"
+grep -q "MIT License" "$top/Licences/Paperloom.txt" || fail "Paperloom.txt is not Paperloom's licence"
+if grep -n -E "common-licenses|(^|[[:space:]\`'\"(<])/(usr|etc|home|opt|var|tmp|root|srv|mnt|build)/" "$top"/Licences/*; then
+  fail "the licence texts above point to files of the build machine"
+fi
+for named in $(grep -h -o -E 'Licences\\[A-Za-z0-9.+-]+\.txt' "$top"/Licences/* | sort -u); do
+  [[ -s $top/Licences/${named#Licences\\} ]] || fail "a notice names $named, which the zip lacks"
+done
+
+# Wine hands a web address to the first of xdg-open, firefox and the like on
+# the path: this xdg-open notes what it was asked to open.
+mkdir "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.txt"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
 printf 'Offer.docx\r\nSignature.png\r\n' >"$work/answers.txt"
-(cd "$work/run" && "$here/../windows/wine.sh" "$top/Paperloom.exe" <"$work/answers.txt" >"$work/out.log" 2>&1) ||
+(cd "$top" && PATH="$work/bin:$PATH" "$here/../windows/wine.sh" Paperloom.exe <"$work/answers.txt" >"$work/out.log" 2>&1) ||
   { cat "$work/out.log"; exit 1; }
-python3 "$here/check-example-run.py" "$work/run"
+"$here/../windows/wine.sh" --wait-for-server
+python3 "$here/check-example-run.py" "$top"
+
+if [[ -n $host ]]; then
+  address="https://$host/donate?hosted_button_id=$button&source=url"
+  [[ -f "$top/Support Us.url" && ! -e "$top/Donate Now.url" ]] || fail "the run did not rename Donate Now.url"
+  [[ $(tr -d '\r' <"$top/Support Us.url") == $'[InternetShortcut]\nURL='"$address" ]] ||
+    fail "the marker is not an Internet shortcut to $address: $(cat "$top/Support Us.url")"
+  [[ $(cat "$work/opened.txt" 2>/dev/null) == "$address" ]] ||
+    fail "the run did not open $address once; opened: $(cat "$work/opened.txt" 2>/dev/null)"
+else
+  [[ ! -e $work/opened.txt && ! -e "$top/Support Us.url" ]] || fail "a run without a donation page opened one"
+fi
+echo "the unpacked folder's run filled the example${host:+ and opened the donation page}"
