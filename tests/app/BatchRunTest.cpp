@@ -313,13 +313,13 @@ TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
              fs.failAt(Operation::renameNoReplace, bob, "cannot rename the temporary (Input/output error)");
          },
          "cannot rename the temporary (Input/output error)", {folder() + "/", jane}},
-        {"the second document's hand-over where there is neither a no-replace rename nor links",
+        {"the second document's rename onto its free name where there is neither a no-replace rename nor links",
          [](test::MemoryFileSystem& fs) {
              fs.hasNoReplaceRename = false;
              fs.hasHardLinks = false;
-             fs.failAt(Operation::renameReplacing, "", "cannot rename over the reservation (Input/output error)", 2);
+             fs.failAt(Operation::renameReplacing, "", "cannot rename the temporary onto the name (Input/output error)", 2);
          },
-         "cannot rename over the reservation (Input/output error)", {folder() + "/", jane}},
+         "cannot rename the temporary onto the name (Input/output error)", {folder() + "/", jane}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

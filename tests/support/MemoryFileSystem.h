@@ -5,9 +5,8 @@
 // every call and what the calls made, can fail any call on request (by
 // operation, path and the how-manieth such call it is), can ignore case,
 // lack the no-replace rename or hard links (as exFAT and FAT do), rename as
-// Windows does, and counts lookups. A replacing rename over a file this
-// stand-in did not see created empty by writeNewFile is a test failure: a
-// save may replace only its own reservation.
+// Windows does, and counts lookups. A replacing rename over an existing file
+// is a test failure: a save never replaces a file.
 
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
@@ -186,7 +185,6 @@ public:
         files[key(path)] = std::string(bytes);
         made_.insert(key(path));
         created.push_back({key(path), bytes.size()});
-        if (bytes.empty()) emptyCreated_.insert(key(path));
         return true;
     }
     system::NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
@@ -209,8 +207,7 @@ public:
     }
     void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const override {
         check(Operation::renameReplacing, from, to);
-        if (files.count(key(to)) && !emptyCreated_.count(key(to)))
-            ADD_FAILURE() << "a save replaced " << key(to) << ", which it did not reserve";
+        if (files.count(key(to))) ADD_FAILURE() << "a save replaced " << key(to);
         move(from, to);
     }
     bool removeFile(const std::filesystem::path& path) const noexcept override {
@@ -227,7 +224,6 @@ public:
     }
 
 private:
-    mutable std::set<std::string> emptyCreated_;
     mutable std::set<std::string> made_;
 
     std::string key(const std::filesystem::path& path) const {
