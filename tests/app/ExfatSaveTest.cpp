@@ -146,6 +146,29 @@ TEST_F(ExfatSave, WritesEveryDocumentWithoutReplacingAnyOnARealExfatVolume) {
     EXPECT_EQ(stage.list(folder), names);
 }
 
+// exFAT refuses : " < > | * ? in names, answering "no such file": the
+// message names the cell or the template, the character and the rule.
+TEST_F(ExfatSave, NamesTheDriveRefusesAreReportedWithTheCellOrTheTemplate) {
+    const std::string rule = "the drive holding Result does not allow ':' in names, as Windows does not.";
+    test::writePackage(stage.path("Offer.docx"), test::templateParts(test::paragraph({"Dear Name,"})));
+    test::writePackage(stage.path("Offer: 2024.docx"), test::templateParts(test::paragraph({"Dear Name,"})));
+    test::writePackage(stage.path(informationWorkbookName),
+                       test::xlsxParts({{text("File"), text("Name")}, {text("Q&amp;A: 2024?"), text("Jane")}}));
+
+    stage.dialog.answers.push_back(stage.path("Offer.docx"));
+    std::string message = test::failureOf([&] { paperloom::main(stage.platform); });
+    EXPECT_NE(message.find("row 2, column 'File': the document name 'Q&A: 2024? - Offer.docx' holds ':', and " + rule),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(stage.list(test::fixedFolderFor("Offer.docx")), std::vector<std::string>{});
+
+    stage.dialog.answers.push_back(stage.path("Offer: 2024.docx"));
+    message = test::failureOf([&] { paperloom::main(stage.platform); });
+    EXPECT_NE(message.find("the template's name 'Offer: 2024.docx' holds ':', and " + rule), std::string::npos)
+        << message;
+    EXPECT_EQ(stage.list("Result"), std::vector<std::string>{"Offer.docx (Created at 05-03-21 (Time 14-07-09))"});
+}
+
 // One run in a child process, killed by signalNumber after delay (or left to
 // finish when delay is nothing); how it ended.
 int runKilled(test::Stage& stage, int signalNumber, std::optional<std::chrono::microseconds> delay) {

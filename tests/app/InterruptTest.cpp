@@ -44,6 +44,9 @@ public:
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override { real_.rename(from, to); }
     bool exists(const std::filesystem::path& path) const override { return real_.exists(path); }
     bool isDirectory(const std::filesystem::path& path) const override { return real_.isDirectory(path); }
+    std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) const override {
+        return real_.linkTarget(path);
+    }
     std::filesystem::path workingDirectory() const override { return real_.workingDirectory(); }
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
         return real_.sameFile(first, second);
