@@ -67,7 +67,11 @@ void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) con
         const std::string message = "cannot make the folder " + quoted(directory) + ": " + error.message() +
                                     "; check that the folder " + quoted(parentForMessage(directory)) +
                                     " exists and can be written to";
-        if (error == std::errc::filename_too_long) throw NameTooLong(message, directory);
+        // Windows answers a name past its limit with one of several errors
+        // ("path not found" among them): whatever the error, such a name
+        // failed for its length.
+        if (error == std::errc::filename_too_long || nameLength(directory.filename()) > nameLengthLimit)
+            throw NameTooLong(message, directory);
         if (error == std::errc::no_such_file_or_directory || error == std::errc::invalid_argument)
             throw NameRefused(message, directory);
         throw Failure(message);
