@@ -7,8 +7,10 @@
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "platform/system/FileSystem.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace paperloom {
 
@@ -71,6 +73,35 @@ void main(Platform& platform) {
     }
 }
 
+namespace {
+
+// Why the "Result" entry that is there is no folder: a file, or a link that
+// leads to no folder.
+[[noreturn]] void refuseResultEntry(const system::FileSystem& fileSystem) {
+    const std::string whereToPut = std::string("make a folder named Result beside ") + informationWorkbookName;
+    if (const auto target = fileSystem.linkTarget(resultFolderName)) {
+        // The link lies in the working directory, so a relative target reads from there.
+        const std::string shown = inQuotes(utf8Path(*target));
+        if (!fileSystem.exists(*target)) {
+            throw Failure(std::string("the \"") + resultFolderName + "\" in the working directory is a link to the folder " +
+                          shown + ", which does not exist, so there is nowhere to put the documents. Make that "
+                          "folder (or connect the drive that holds it), or replace the link: " + whereToPut +
+                          " and run again.");
+        }
+        throw Failure(std::string("the \"") + resultFolderName + "\" in the working directory is a link to " + shown +
+                      ", which is not a folder, so there is nowhere to put the documents. Replace the link: " +
+                      whereToPut + " and run again.");
+    }
+    throw Failure(std::string("the \"") + resultFolderName +
+                  "\" in the working directory is a file, not a folder, so there is nowhere to put the "
+                  "documents. Rename or remove that file, " + whereToPut + " and run again.");
+}
+
+// The characters the result folder's name adds to the template's name: " (Created at " and the moment.
+constexpr std::size_t folderNameAddition = 38;
+
+} // namespace
+
 std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     if (!platform.fileSystem.exists(resultFolderName)) {
         throw Failure(std::string("the \"") + resultFolderName +
@@ -78,24 +109,39 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
                       "documents. Make a folder named Result beside " +
                       informationWorkbookName + " and run again.");
     }
-    if (!platform.fileSystem.isDirectory(resultFolderName)) {
-        throw Failure(std::string("the \"") + resultFolderName +
-                      "\" in the working directory is a file, not a folder, so there is nowhere to put the "
-                      "documents. Rename or remove that file, make a folder named Result beside " +
-                      informationWorkbookName + " and run again.");
-    }
+    if (!platform.fileSystem.isDirectory(resultFolderName)) refuseResultEntry(platform.fileSystem);
     const system::LocalTime now = platform.clock.now();
     char moment[96];
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
                   now.year % 100, now.hour, now.minute, now.second);
     const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
     const std::filesystem::path folderPath = pathFromUtf8(folder);
-    if (platform.fileSystem.exists(folderPath)) {
-        throw Failure("the result folder \"" + folder +
-                      "\" already exists: a run on a template of the same name started within the same "
-                      "second. Nothing was written; wait a second and run again.");
+    try {
+        if (platform.fileSystem.exists(folderPath)) {
+            throw Failure("the result folder \"" + folder +
+                          "\" already exists: a run on a template of the same name started within the same "
+                          "second. Nothing was written; wait a second and run again.");
+        }
+        platform.fileSystem.makeDirectory(folderPath);
+    } catch (const system::NameTooLong&) {
+        // Else the whole path was too long, which the file system's message says.
+        const std::size_t length = system::nameLength(folderPath.filename());
+        if (length <= system::nameLengthLimit) throw;
+        throw Failure("the result folder's name is the template's name " + inQuotes(nameOfFile) + " plus " +
+                      std::to_string(folderNameAddition) + " characters, " + std::to_string(length) + " " +
+                      system::nameLengthUnit + " in all, and the file system refused it as too long (a name may "
+                      "hold at most " + std::to_string(system::nameLengthLimit) + " " + system::nameLengthUnit +
+                      "). Nothing was written; shorten the template's name to at most " +
+                      std::to_string(system::nameLengthLimit - folderNameAddition) + " " + system::nameLengthUnit +
+                      " and run again.");
+    } catch (const system::NameRefused&) {
+        // The moment adds no such character: it is the template's.
+        const std::optional<char> character = characterFatDrivesRefuse(nameOfFile);
+        if (!character || !platform.fileSystem.isDirectory(resultFolderName)) throw;
+        throw Failure("cannot make the result folder: the template's name " + inQuotes(nameOfFile) + " holds '" +
+                      *character + "', and " + fatDriveRule(*character) +
+                      "; rename the template without them and run again. Nothing was written.");
     }
-    platform.fileSystem.makeDirectory(folderPath);
     return folder;
 }
 

@@ -108,4 +108,24 @@ Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecor
                    " (some file systems take fewer). Shorten the value in that cell.");
 }
 
+std::optional<char> characterFatDrivesRefuse(std::string_view name) {
+    const std::size_t at = name.find_first_of(":\"<>|*?");
+    if (at == std::string_view::npos) return std::nullopt;
+    return name[at];
+}
+
+std::string fatDriveRule(char refused) {
+    const std::string shown = std::string("'") + refused + "'";
+    return "the drive holding Result does not allow " + shown +
+           " in names, as Windows does not. Such drives (FAT and exFAT: most USB sticks and memory cards) "
+           "refuse : \" < > | * ? in names";
+}
+
+Failure documentNameRefusedByDrive(const std::vector<std::string>& tags, const RowRecord& row,
+                                   const std::filesystem::path& document, char refused) {
+    return Failure(firstValueCell(tags, row) + ": the document name " + inQuotes(utf8Path(document.filename())) +
+                   " holds '" + refused + "', and " + fatDriveRule(refused) +
+                   "; remove them from that cell, or run Paperloom in a folder on another drive.");
+}
+
 } // namespace paperloom

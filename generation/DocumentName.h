@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,5 +43,19 @@ private:
 // naming the row, the first column, the name's length and the limit.
 Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecord& row,
                             const std::filesystem::path& document);
+
+// The first character of name that FAT and exFAT drives do not allow in a
+// name, as Windows does not: one of : " < > | * ?. Nothing when it holds none.
+std::optional<char> characterFatDrivesRefuse(std::string_view name);
+
+// The drive's rule for that character and the characters it refuses, for a
+// message that names where the character came from and what to do.
+std::string fatDriveRule(char refused);
+
+// The failure for a document name the file system refused (NameRefused)
+// while it holds such a character and the result folder is there: names the
+// row, the first column and the character.
+Failure documentNameRefusedByDrive(const std::vector<std::string>& tags, const RowRecord& row,
+                                   const std::filesystem::path& document, char refused);
 
 } // namespace paperloom

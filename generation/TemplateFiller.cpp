@@ -135,6 +135,13 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
     } catch (const system::NameTooLong& refused) {
         // Looking the name up or saving under it: the name is the row's.
         throw documentNameTooLong(tags, row, refused.path());
+    } catch (const system::NameRefused& refused) {
+        // A FAT or exFAT drive answers "no such file" for a character it does
+        // not allow; that is the cause when the name holds one and the result
+        // folder is still there.
+        const std::optional<char> character = characterFatDrivesRefuse(utf8Path(refused.path().filename()));
+        if (!character || !platform.fileSystem.isDirectory(pathFromUtf8(resultFolder))) throw;
+        throw documentNameRefusedByDrive(tags, row, refused.path(), *character);
     }
     return image;
 }

@@ -34,18 +34,18 @@ private:
 };
 
 // The fallback for file systems that can neither rename without replacing
-// nor link: reserve path with an empty file made only if the name is free,
-// then rename the temporary over it. Both are quick and happen with
-// interrupts held back, so an interrupt is handled only once path holds the
-// whole file, or once the reservation has been removed after a failure:
-// never while path shows an empty file.
-void saveThroughReservation(const FileSystem& fileSystem, const std::filesystem::path& temporary,
-                            const std::filesystem::path& path) {
+// nor link (exFAT and FAT): confirm that path is free, then rename the finished
+// temporary onto it. path never shows anything but the whole file, whatever
+// ends the program. The cost is a short race: another program that creates
+// path between the look and the rename loses its file to the rename. Saves go
+// only into a folder the run made for itself (its result folder, named after
+// the moment), where no one else writes. Both steps happen with interrupts
+// held back, so an interrupt between them is handled once the file is at path.
+void saveOntoFreeName(const FileSystem& fileSystem, const std::filesystem::path& temporary,
+                      const std::filesystem::path& path) {
     InterruptsHeld held;
-    if (!fileSystem.writeNewFile(path, {})) throwTaken(path);
-    RemovedUnlessKept reservation(fileSystem, path);
+    if (fileSystem.exists(path)) throwTaken(path);
     fileSystem.renameReplacing(temporary, path);
-    reservation.keep();
 }
 
 } // namespace
@@ -85,7 +85,7 @@ void saveNewFile(const FileSystem& fileSystem, const std::filesystem::path& path
         case NoReplaceOutcome::unsupported:
             break;
         }
-        saveThroughReservation(fileSystem, temporary, path);
+        saveOntoFreeName(fileSystem, temporary, path);
         cleanup.keep();
         return;
     }

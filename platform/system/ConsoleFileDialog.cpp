@@ -1,8 +1,10 @@
 // The console form of the file dialog, used wherever no graphical dialog can
-// be shown: the title is the prompt, one line of input is the answer.
+// be shown: the title is the prompt, one line of input is the answer. And
+// the working folder every dialog starts in and reads a relative answer against.
 
 #include "platform/system/FileDialog.h"
 
+#include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 
 #include <cstdlib>
@@ -42,7 +44,28 @@ std::string cleanedAnswer(std::string text) {
     return text;
 }
 
+[[noreturn]] void refuseWithoutWorkingFolder(std::string_view title) {
+    throw Failure("the working folder, where Paperloom was started, no longer exists (it was removed while "
+                  "Paperloom ran), so the file dialog \"" + std::string(title) + "\" cannot work from it and the "
+                  "documents have nowhere to go. Run Paperloom again from the folder that holds Result and the "
+                  "information workbook.");
+}
+
 } // namespace
+
+std::filesystem::path workingFolderFor(std::string_view title) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) refuseWithoutWorkingFolder(title);
+    return folder;
+}
+
+std::filesystem::path fullPathOfAnswer(const std::filesystem::path& answer, std::string_view title) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(answer, error);
+    if (error) refuseWithoutWorkingFolder(title);
+    return full;
+}
 
 ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt)
     : input_(input), prompt_(prompt) {}
@@ -58,7 +81,7 @@ std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_v
     // The text as typed wins, so a real name with quotes or trailing spaces still works.
     if (!namesAnEntry(line)) line = cleanedAnswer(std::move(line));
     if (line.empty()) return std::nullopt;
-    return std::filesystem::absolute(pathFromUtf8(line));
+    return fullPathOfAnswer(pathFromUtf8(line), title);
 }
 
 } // namespace paperloom::system

@@ -20,7 +20,7 @@ public:
 
 // The console form: the title as a prompt line on the error stream, one line
 // read from the input stream; a relative path is made full against the
-// working directory; an empty line or end of input is a cancel. A line that
+// working directory (workingFolderFor); an empty line or end of input is a cancel. A line that
 // names no file as typed is read as a terminal gives a dropped path: without
 // trailing spaces and surrounding quotes, and "~/" as the home folder (POSIX).
 class ConsoleFileDialog final : public FileDialog {
@@ -32,6 +32,12 @@ private:
     std::istream& input_;
     std::ostream& prompt_;
 };
+
+// The working directory, for a dialog to start in, and an answer made full
+// against it; both throw Failure, naming the dialog by its title, when that
+// folder no longer exists (it was removed while the program ran).
+std::filesystem::path workingFolderFor(std::string_view title);
+std::filesystem::path fullPathOfAnswer(const std::filesystem::path& answer, std::string_view title);
 
 // The best dialog this machine can show: the system's own on Windows; on other
 // desktops zenity or kdialog where a display is set, else the console form.

@@ -41,7 +41,7 @@ std::string nameNotIn(const std::string& folder) {
 
 // The argument vector of the first dialog program found, or nothing.
 std::vector<std::string> graphicalDialogCommand(std::string_view title) {
-    const std::string workingDirectory = utf8Path(std::filesystem::current_path());
+    const std::string workingDirectory = utf8Path(workingFolderFor(title));
     if (auto zenity = findOnPath("zenity")) {
         return {utf8Path(*zenity), "--file-selection", "--title=" + std::string(title),
                 "--filename=" + workingDirectory + "/" + nameNotIn(workingDirectory),
@@ -125,7 +125,7 @@ public:
         std::string chosen = result.output;
         while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
         if (chosen.empty()) return std::nullopt;
-        return std::filesystem::absolute(pathFromUtf8(chosen));
+        return fullPathOfAnswer(pathFromUtf8(chosen), title);
     }
 
 private:

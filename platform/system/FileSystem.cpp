@@ -1,5 +1,5 @@
 // The portable half of SystemFileSystem: listing, making a directory, testing
-// for an entry, comparing two names and removing a file through
+// for an entry, reading a link, comparing two names and removing a file through
 // std::filesystem, and reading a file whole through RegularFile. Renaming and the
 // operations that must not replace a file are each system's own
 // (FileSystem*.cpp, NoReplaceRename*.cpp).
@@ -64,9 +64,17 @@ void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) con
                       ": an entry of that name already exists; remove or rename it and try again");
     }
     if (error) {
-        throw Failure("cannot make the folder " + quoted(directory) + ": " + error.message() +
-                      "; check that the folder " + quoted(parentForMessage(directory)) +
-                      " exists and can be written to");
+        const std::string message = "cannot make the folder " + quoted(directory) + ": " + error.message() +
+                                    "; check that the folder " + quoted(parentForMessage(directory)) +
+                                    " exists and can be written to";
+        // Windows answers a name past its limit with one of several errors
+        // ("path not found" among them): whatever the error, such a name
+        // failed for its length.
+        if (error == std::errc::filename_too_long || nameLength(directory.filename()) > nameLengthLimit)
+            throw NameTooLong(message, directory);
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::invalid_argument)
+            throw NameRefused(message, directory);
+        throw Failure(message);
     }
 }
 
@@ -94,6 +102,14 @@ bool SystemFileSystem::exists(const std::filesystem::path& path) const {
 
 bool SystemFileSystem::isDirectory(const std::filesystem::path& path) const {
     return std::filesystem::is_directory(lookedUp(path, true));
+}
+
+std::optional<std::filesystem::path> SystemFileSystem::linkTarget(const std::filesystem::path& path) const {
+    if (!std::filesystem::is_symlink(lookedUp(path, false))) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) return std::nullopt;
+    return target;
 }
 
 std::filesystem::path SystemFileSystem::workingDirectory() const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // True when the name leads, after following links, to a folder; false
     // when it is missing or leads to anything else.
     virtual bool isDirectory(const std::filesystem::path& path) const = 0;
+    // Where path leads, as its symbolic link states it; nothing when path is
+    // not a link (or is missing), and when the link cannot be read.
+    virtual std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) const = 0;
     // The folder relative names start from, for messages; empty when it
     // cannot be told (it was removed, say).
     virtual std::filesystem::path workingDirectory() const = 0;
@@ -99,12 +103,27 @@ inline std::size_t nameLength(const std::filesystem::path& name) { return name.n
 // readFile's refusal of a file larger than largest bytes.
 std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest);
 
-// Thrown by exists and by the operations a save is made of when the file
-// system refuses path as too long, so that a caller who knows where the name
+// Thrown by exists, makeDirectory and the operations a save is made of when
+// the file system refuses path as too long, so that a caller who knows where the name
 // came from can say so.
 class NameTooLong : public Failure {
 public:
     NameTooLong(const std::string& message, std::filesystem::path refusedPath)
+        : Failure(message), path_(std::move(refusedPath)) {}
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Thrown when making or renaming an entry fails because the file system
+// answers that the folder is missing or the name invalid (ENOENT, EINVAL):
+// what FAT and exFAT drives answer for a name holding a character they do
+// not allow. A caller who knows where the name came from, and can see
+// whether its folder is there, tells the user which it was.
+class NameRefused : public Failure {
+public:
+    NameRefused(const std::string& message, std::filesystem::path refusedPath)
         : Failure(message), path_(std::move(refusedPath)) {}
     const std::filesystem::path& path() const { return path_; }
 
@@ -120,6 +139,7 @@ public:
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     bool exists(const std::filesystem::path& path) const override;
     bool isDirectory(const std::filesystem::path& path) const override;
+    std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) const override;
     std::filesystem::path workingDirectory() const override;
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override;
     std::string readFile(const std::filesystem::path& path, const std::string& description,

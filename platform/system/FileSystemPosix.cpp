@@ -1,5 +1,6 @@
 // SystemFileSystem's renames on POSIX systems: rename(2), which replaces an
-// existing target.
+// existing target. A target refused as invalid or in a missing folder
+// (EINVAL, ENOENT) is a NameRefused.
 
 #include "platform/system/FileSystem.h"
 
@@ -13,8 +14,10 @@ namespace paperloom::system {
 
 void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-        const std::string reason = systemErrorText(errno);
-        throw Failure(renameFailureMessage(from, to, reason));
+        const int error = errno;
+        const std::string message = renameFailureMessage(from, to, systemErrorText(error));
+        if (error == ENOENT || error == EINVAL) throw NameRefused(message, to);
+        throw Failure(message);
     }
 }
 

@@ -2,12 +2,13 @@
 
 // Removing a save's unfinished files when the program is interrupted.
 //
-// installInterruptCleanup() sets handlers for Ctrl+C (SIGINT), SIGTERM and
-// SIGHUP, and on Windows for the console's Ctrl+C, Ctrl+Break, close, log-off
-// and shut-down events. A handler removes the file registered below (the
-// temporary a save is writing), then the program ends as the signal or event
-// would have ended it. The name lives in one fixed slot that the handler can
-// read safely: the one piece of process-wide mutable state in the program.
+// installInterruptCleanup() sets handlers for Ctrl+C (SIGINT), SIGQUIT (Ctrl+\ in
+// a terminal), SIGTERM and SIGHUP, and on Windows for the console's Ctrl+C,
+// Ctrl+Break, close, log-off and shut-down events. A handler removes the file
+// registered below (the temporary a save is writing), then the program ends as
+// the signal or event would have ended it. The name lives in one fixed slot
+// that the handler can read safely: the one piece of process-wide mutable
+// state in the program.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Interrupt clean-up on POSIX systems: a signal handler that unlinks the
 // registered temporary, then ends the program by the same signal with its
-// default action. The slot is changed only while the three signals are
+// default action. The slot is changed only while these signals are
 // blocked, so the handler never sees an entry half written.
 
 #include "platform/system/InterruptCleanup.h"
@@ -18,7 +18,7 @@ namespace paperloom::system {
 
 namespace {
 
-constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int interruptSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 struct Entry {
     volatile sig_atomic_t used = 0;

@@ -21,12 +21,14 @@ namespace {
 
 
 // A refusal naming path and the system's reason; a name too long for the file
-// system is its own kind, so that the caller can say where the name came from.
+// system, and one refused as invalid or missing its folder, are their own
+// kinds, so that the caller can say where the name came from.
 [[noreturn]] void throwRefused(int error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
     std::string message = "cannot " + what + " (" + systemErrorText(error) + ")";
     if (!advice.empty()) message += "; " + advice;
     if (error == ENAMETOOLONG) throw NameTooLong(message, path);
+    if (error == ENOENT || error == EINVAL) throw NameRefused(message, path);
     throw Failure(message);
 }
 

@@ -313,13 +313,13 @@ TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
              fs.failAt(Operation::renameNoReplace, bob, "cannot rename the temporary (Input/output error)");
          },
          "cannot rename the temporary (Input/output error)", {folder() + "/", jane}},
-        {"the second document's hand-over where there is neither a no-replace rename nor links",
+        {"the second document's rename onto its free name where there is neither a no-replace rename nor links",
          [](test::MemoryFileSystem& fs) {
              fs.hasNoReplaceRename = false;
              fs.hasHardLinks = false;
-             fs.failAt(Operation::renameReplacing, "", "cannot rename over the reservation (Input/output error)", 2);
+             fs.failAt(Operation::renameReplacing, "", "cannot rename the temporary onto the name (Input/output error)", 2);
          },
-         "cannot rename over the reservation (Input/output error)", {folder() + "/", jane}},
+         "cannot rename the temporary onto the name (Input/output error)", {folder() + "/", jane}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,6 +382,57 @@ TEST_F(BatchRun, AMarkerThatCannotBeRenamedFailsAfterSayingTheDocumentsWereWritt
         EXPECT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
         EXPECT_EQ(stage.list(folder()).size(), c.rows.size() - 1);
         EXPECT_TRUE(stage.fileSystem.files.count("Donate Now.url"));
+    }
+}
+
+// A FAT or exFAT drive refuses : " < > | * ? in names, answering "no such
+// file" (exfat-fuse) or "invalid argument" (the kernel's vfat): the message
+// names the cell or the template, the character and the drive's rule.
+TEST_F(BatchRun, ANameTheDriveRefusesNamesTheCellOrTheTemplateAndTheDrivesRule) {
+    const std::string rule =
+        "the drive holding Result does not allow ':' in names, as Windows does not. Such drives (FAT and exFAT: "
+        "most USB sticks and memory cards) refuse : \" < > | * ? in names";
+    const std::string cell = "workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', row 2, column 'Name'";
+#ifdef _WIN32
+    // Windows itself refuses these characters: the name is checked before any file is made.
+    const std::string rowMessage = cell + ": the document name \"Q&A: 2024?\" holds the character :, which a file "
+                                          "name may not hold. Remove it from that cell.";
+#else
+    const std::string rowMessage = cell + ": the document name 'Q&A: 2024? - Offer.docx' holds ':', and " + rule +
+                                   "; remove them from that cell, or run Paperloom in a folder on another drive.";
+#endif
+    const std::string templateMessage = "cannot make the result folder: the template's name 'Offer: 2024.docx' "
+                                        "holds ':', and " + rule +
+                                        "; rename the template without them and run again. Nothing was written.";
+    struct Case {
+        const char* what;
+        const char* firstValue; // as the workbook's XML holds it
+        const char* templateName;
+        const char* reason;
+        bool renamesWithoutReplacing; // exfat-fuse has neither that nor links
+        std::string message;
+    };
+    const Case cases[] = {
+        {"first value, no such file", "Q&amp;A: 2024?", "Offer.docx", "No such file or directory", false, rowMessage},
+        {"first value, invalid argument", "Q&amp;A: 2024?", "Offer.docx", "Invalid argument", true, rowMessage},
+        {"template, no such file", "Jane", "Offer: 2024.docx", "No such file or directory", false, templateMessage},
+        {"template, invalid argument", "Jane", "Offer: 2024.docx", "Invalid argument", true, templateMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        stage.fileSystem.refusedCharacters = ":\"<>|*?";
+        stage.fileSystem.refusedNameReason = c.reason;
+        stage.fileSystem.hasNoReplaceRename = c.renamesWithoutReplacing;
+        stage.fileSystem.hasHardLinks = c.renamesWithoutReplacing;
+        stage.fileSystem.addFile(c.templateName, test::zipParts(test::templateParts(paragraph({"Dear Name"}))));
+        writeWorkbook({{text("Name")}, {text(c.firstValue)}});
+        stage.dialog.answers.push_back(c.templateName);
+
+        EXPECT_EQ(test::failureOf([&] { paperloom::main(stage.platform); }), c.message);
+        // Nothing is left but the result folder the row's document was to go to.
+        const bool folderMade = std::string(c.templateName) == "Offer.docx";
+        EXPECT_EQ(stage.fileSystem.made(), folderMade ? std::vector<std::string>{folder() + "/"} : std::vector<std::string>{});
     }
 }
 

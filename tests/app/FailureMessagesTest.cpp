@@ -23,8 +23,8 @@ namespace {
 using test::paragraph;
 using test::text;
 
-void writeTemplate(const test::Stage& stage, const std::string& bodyXml) {
-    test::writePackage(stage.path("Offer.docx"), test::templateParts(bodyXml));
+void writeTemplate(const test::Stage& stage, const std::string& bodyXml, const std::string& name = "Offer.docx") {
+    test::writePackage(stage.path(name), test::templateParts(bodyXml));
 }
 
 void writeWorkbook(const test::Stage& stage, const std::vector<std::vector<test::Cell>>& rows) {
@@ -70,6 +70,8 @@ TEST(FailureMessages, SayWhatFailedWhereAndWhatToDo) {
     const std::string extension = " - Offer.docx";
     const std::string tooLongName(system::nameLengthLimit + 1 - extension.size(), 'b');
     const std::string unit = system::nameLengthUnit;
+    // With the 38 characters of " (Created at 05-03-21 (Time 14-07-09))": 268.
+    const std::string longTemplate = std::string(225, 't') + ".docx";
 
     struct Case {
         const char* what;
@@ -181,6 +183,33 @@ TEST(FailureMessages, SayWhatFailedWhereAndWhatToDo) {
          "the \"Result\" in the working directory is a file, not a folder, so there is nowhere to put the "
          "documents. Rename or remove that file, make a folder named Result beside InformationForPaperloom.xlsx "
          "and run again."},
+        {"template name too long for the result folder",
+         [longTemplate](test::Stage& stage) {
+             writeTemplate(stage, paragraph({"Name"}), longTemplate);
+             stage.dialog.answers.clear();
+             stage.dialog.answers.push_back(stage.path(longTemplate));
+         },
+         "the result folder's name is the template's name '" + longTemplate + "' plus 38 characters, 268 " + unit +
+             " in all, and the file system refused it as too long (a name may hold at most 255 " + unit +
+             "). Nothing was written; shorten the template's name to at most 217 " + unit + " and run again."},
+#ifndef _WIN32
+        {"Result is a link to nothing",
+         [](test::Stage& stage) {
+             std::filesystem::remove(stage.path("Result"));
+             std::filesystem::create_directory_symlink("/media/usb-stick/Result", stage.path("Result"));
+         },
+         "the \"Result\" in the working directory is a link to the folder '/media/usb-stick/Result', which does not "
+         "exist, so there is nowhere to put the documents. Make that folder (or connect the drive that holds it), "
+         "or replace the link: make a folder named Result beside InformationForPaperloom.xlsx and run again."},
+        {"Result is a link to a file",
+         [](test::Stage& stage) {
+             std::filesystem::remove(stage.path("Result"));
+             std::filesystem::create_symlink("Offer.docx", stage.path("Result"));
+         },
+         "the \"Result\" in the working directory is a link to 'Offer.docx', which is not a folder, so there is "
+         "nowhere to put the documents. Replace the link: make a folder named Result beside "
+         "InformationForPaperloom.xlsx and run again."},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,4 @@
-// A run stopped by Ctrl+C, SIGTERM or SIGHUP during a save, in a child
+// A run stopped by Ctrl+C, SIGQUIT, SIGTERM or SIGHUP during a save, in a child
 // process: the temporary being written is removed, the child ends by that
 // signal, and every document at its name is complete. A file system wrapped
 // around the real one stops the child at the chosen step of the second
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ using test::text;
 
 enum class Step {
     temporaryWritten,  // the temporary is complete and not yet renamed
-    handOver,          // exFAT-like: renaming the temporary over the reservation
+    handOver,          // exFAT-like: renaming the temporary onto the name found free
 };
 
 // The real file system, stopping at step of the second document's save: it
@@ -43,6 +44,9 @@ public:
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override { real_.rename(from, to); }
     bool exists(const std::filesystem::path& path) const override { return real_.exists(path); }
     bool isDirectory(const std::filesystem::path& path) const override { return real_.isDirectory(path); }
+    std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) const override {
+        return real_.linkTarget(path);
+    }
     std::filesystem::path workingDirectory() const override { return real_.workingDirectory(); }
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
         return real_.sameFile(first, second);
@@ -124,8 +128,10 @@ TEST_P(InterruptedSave, RemovesTheTemporaryAndEndsByTheSignal) {
         close(proceed[1]);
         // As a program started from a terminal has them, whatever the test
         // runner ignores; and a child that is never ended dies by SIGALRM.
-        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+        for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
         alarm(60);
+        const rlimit noCore{0, 0}; // SIGQUIT's default action would write one
+        setrlimit(RLIMIT_CORE, &noCore);
         system::installInterruptCleanup();
         StoppingFileSystem fileSystem(interruption.step, ready[1], proceed[0]);
         Platform platform{stage.dialog, fileSystem, stage.clock, stage.browser};
@@ -166,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         Interruption{"CtrlCWhileWriting", SIGINT, Step::temporaryWritten, {"Ann - Offer.docx"}},
         Interruption{"TermWhileWriting", SIGTERM, Step::temporaryWritten, {"Ann - Offer.docx"}},
         Interruption{"HangUpWhileWriting", SIGHUP, Step::temporaryWritten, {"Ann - Offer.docx"}},
+        Interruption{"QuitWhileWriting", SIGQUIT, Step::temporaryWritten, {"Ann - Offer.docx"}},
         // Held back until the document is whole at its name, then handled.
-        Interruption{"TermDuringTheReservationsHandOver", SIGTERM, Step::handOver,
+        Interruption{"TermDuringTheRenameOntoAFreeName", SIGTERM, Step::handOver,
                      {"Ann - Offer.docx", "Bob - Offer.docx"}}),
     interruptionName);
 

@@ -5,9 +5,8 @@
 // every call and what the calls made, can fail any call on request (by
 // operation, path and the how-manieth such call it is), can ignore case,
 // lack the no-replace rename or hard links (as exFAT and FAT do), rename as
-// Windows does, and counts lookups. A replacing rename over a file this
-// stand-in did not see created empty by writeNewFile is a test failure: a
-// save may replace only its own reservation.
+// Windows does, and counts lookups. A replacing rename over an existing file
+// is a test failure: a save never replaces a file.
 
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
@@ -20,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +34,7 @@ public:
         rename,
         exists,
         isDirectory,
+        linkTarget,
         sameFile,
         readFile,
         writeNewFile,
@@ -61,10 +62,19 @@ public:
         faults.push_back({operation, path.empty() ? std::string() : key(path), nth, std::move(message)});
     }
 
-    // The files by path (generic form, lower case when caseBlind) and the
-    // folders; the working directory "" is always there.
+    // The files by path (generic form, lower case when caseBlind), the
+    // folders, and symbolic links with the target each states (followed only
+    // by isDirectory); the working directory "" is always there.
     mutable std::map<std::string, std::string> files;
     mutable std::set<std::string> directories;
+    std::map<std::string, std::string> links;
+
+    // Characters a name may not hold, as on a FAT or exFAT drive: making or
+    // renaming to such a name fails as NameRefused with refusedNameReason
+    // (the drives answer "No such file or directory"), and looking it up
+    // finds nothing.
+    std::string refusedCharacters;
+    std::string refusedNameReason = "No such file or directory";
 
     std::filesystem::path workingDirectoryName = "/home/jane/letters"; // what workingDirectory() answers
     bool caseBlind = false;
@@ -134,6 +144,7 @@ public:
     }
     void makeDirectory(const std::filesystem::path& directory) const override {
         check(Operation::makeDirectory, directory);
+        refuseName("cannot make the folder " + quoted(directory) + ": " + refusedNameReason, directory);
         const std::string folder = key(directory);
         if (present(folder))
             throw Failure("cannot make the folder " + quoted(directory) +
@@ -147,6 +158,7 @@ public:
     }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
         check(Operation::rename, from, to);
+        refuseName(system::renameFailureMessage(from, to, refusedNameReason), to);
         if (!files.count(key(from))) throw Failure(system::renameFailureMessage(from, to, "No such file or directory"));
         if (isDirectoryKey(key(to))) throw Failure(system::renameFailureMessage(from, to, "Is a directory"));
         if (renameRefusesTaken && files.count(key(to)))
@@ -158,11 +170,18 @@ public:
     bool exists(const std::filesystem::path& path) const override {
         check(Operation::exists, path);
         ++lookups;
-        return present(key(path));
+        return !refusedName(path) && present(key(path));
     }
     bool isDirectory(const std::filesystem::path& path) const override {
         check(Operation::isDirectory, path);
-        return isDirectoryKey(key(path));
+        const auto link = links.find(key(path));
+        return isDirectoryKey(link == links.end() ? key(path) : key(link->second));
+    }
+    std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) const override {
+        check(Operation::linkTarget, path);
+        const auto link = links.find(key(path));
+        if (link == links.end()) return std::nullopt;
+        return pathFromUtf8(link->second);
     }
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override {
         check(Operation::sameFile, first, second);
@@ -182,17 +201,18 @@ public:
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         check(Operation::writeNewFile, path);
         if (present(key(path))) return false;
+        refuseName("cannot create " + quoted(path) + " (" + refusedNameReason + ")", path);
         requireFolderOf(path);
         files[key(path)] = std::string(bytes);
         made_.insert(key(path));
         created.push_back({key(path), bytes.size()});
-        if (bytes.empty()) emptyCreated_.insert(key(path));
         return true;
     }
     system::NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
                                              const std::filesystem::path& to) const override {
         check(Operation::renameNoReplace, from, to);
         if (!hasNoReplaceRename) return system::NoReplaceOutcome::unsupported;
+        refuseName(system::renameFailureMessage(from, to, refusedNameReason), to);
         if (present(key(to))) return system::NoReplaceOutcome::taken;
         move(from, to);
         return system::NoReplaceOutcome::done;
@@ -201,6 +221,7 @@ public:
                                            const std::filesystem::path& to) const override {
         check(Operation::linkNoReplace, from, to);
         if (!hasHardLinks) return system::NoReplaceOutcome::unsupported;
+        refuseName("cannot link to " + quoted(to) + " (" + refusedNameReason + ")", to);
         if (present(key(to))) return system::NoReplaceOutcome::taken;
         requireFolderOf(to);
         files[key(to)] = existingContentOf(from);
@@ -209,8 +230,8 @@ public:
     }
     void renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const override {
         check(Operation::renameReplacing, from, to);
-        if (files.count(key(to)) && !emptyCreated_.count(key(to)))
-            ADD_FAILURE() << "a save replaced " << key(to) << ", which it did not reserve";
+        refuseName(system::renameFailureMessage(from, to, refusedNameReason), to);
+        if (files.count(key(to))) ADD_FAILURE() << "a save replaced " << key(to);
         move(from, to);
     }
     bool removeFile(const std::filesystem::path& path) const noexcept override {
@@ -227,7 +248,6 @@ public:
     }
 
 private:
-    mutable std::set<std::string> emptyCreated_;
     mutable std::set<std::string> made_;
 
     std::string key(const std::filesystem::path& path) const {
@@ -249,7 +269,16 @@ private:
     }
     static std::string quoted(const std::filesystem::path& path) { return inQuotes(utf8Path(path)); }
     bool isDirectoryKey(const std::string& path) const { return path.empty() || directories.count(path) > 0; }
-    bool present(const std::string& path) const { return files.count(path) > 0 || isDirectoryKey(path); }
+    bool present(const std::string& path) const {
+        return files.count(path) > 0 || links.count(path) > 0 || isDirectoryKey(path);
+    }
+    bool refusedName(const std::filesystem::path& path) const {
+        return !refusedCharacters.empty() &&
+               utf8Path(path.filename()).find_first_of(refusedCharacters) != std::string::npos;
+    }
+    void refuseName(const std::string& message, const std::filesystem::path& path) const {
+        if (refusedName(path)) throw system::NameRefused(message, path);
+    }
 
     // Records the call and throws the fault that falls on it, if any.
     void check(Operation operation, const std::filesystem::path& path,

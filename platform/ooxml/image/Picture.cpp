@@ -469,6 +469,8 @@ Header readBmp(std::string_view bytes, std::string_view displayName) {
     const std::int64_t width = asSigned(reader.u32(info + 4));
     const std::int64_t height = asSigned(reader.u32(info + 8));  // negative: rows run top-down
     if (width < 0) refuseDamaged(displayName, bmp, "its width is negative");
+    // Top-down rows go down to -(2^31 - 1); -2^31 has no positive height.
+    if (height == -0x80000000LL) refuseDamaged(displayName, bmp, "its height is -2147483648");
     Header header{static_cast<std::uint32_t>(width),
                   static_cast<std::uint32_t>(height < 0 ? -height : height), {}, {}};
     const std::uint32_t bitsPerPixel = reader.u16(info + 14);

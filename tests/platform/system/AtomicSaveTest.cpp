@@ -1,6 +1,6 @@
 // Saving through the file-system stand-in on every kind of file system: with
 // the no-replace rename, with hard links only, and with neither (exFAT, FAT),
-// where the final name is reserved and the temporary renamed over it. Every
+// where the temporary is renamed onto the name once it is found free. Every
 // way ends with the whole file at its name or nothing, never replaces a file
 // that was there, and leaves no temporary. Then once on the real disk.
 
@@ -52,16 +52,14 @@ TEST(AtomicSave, SavesTheWholeFileUnderItsNameAndNothingElse) {
         EXPECT_EQ(fileSystem.paths(), std::vector<std::string>{document});
         EXPECT_EQ(fileSystem.files[document], "the whole document");
         // The bytes were written under a short temporary name of fixed
-        // length; the document's name was at most reserved empty.
+        // length, and only there: the document's name never showed a file
+        // that was not whole, not even an empty one.
         ASSERT_FALSE(fileSystem.created.empty());
         const std::string temporary = std::filesystem::path(fileSystem.created.front().path).filename().string();
         EXPECT_EQ(temporary.size(), temporaryNameLength) << temporary;
         EXPECT_EQ(temporary.front(), '.') << temporary;
-        for (const auto& made : fileSystem.created) {
-            if (made.path == document) {
-                EXPECT_EQ(made.size, 0u) << "the document's name showed a partial file";
-            }
-        }
+        EXPECT_EQ(fileSystem.created.size(), 1u);
+        for (const auto& made : fileSystem.created) EXPECT_NE(made.path, document) << "made in place";
     }
 }
 
@@ -77,7 +75,7 @@ TEST(AtomicSave, NeverReplacesAFileAndLeavesNothingBehindOnFailure) {
         EXPECT_EQ(fileSystem.files["out/Jane.docx"], "someone's work");
     }
 
-    // The rename over the reservation fails: the reservation goes too.
+    // The rename onto the free name fails: the temporary goes, and nothing is at the name.
     MemoryFileSystem fileSystem = fileSystemOf(kinds[2]);
     fileSystem.failAt(MemoryFileSystem::Operation::renameReplacing, "", "cannot rename: the device is gone");
     EXPECT_EQ(failureOf([&] { saveNewFile(fileSystem, "out/Bob.docx", "new"); }), "cannot rename: the device is gone");

@@ -3,6 +3,7 @@
 
 #include "platform/system/FileDialog.h"
 #include "platform/system/Process.h"
+#include "platform/util/Failure.h"
 
 #include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
@@ -106,6 +107,33 @@ TEST(ConsoleFileDialogTest, ReadsOneLinePerDialog) {
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
     EXPECT_EQ(prompt.str(), "Choose your file\nChoose image file:\nChoose image file:\n");
 }
+
+#ifndef _WIN32
+
+// Windows keeps a program's working folder from being removed.
+TEST(ConsoleFileDialogTest, ARelativeAnswerAfterTheWorkingFolderWasRemovedSaysSo) {
+    TempDirectory folder;
+    const std::filesystem::path removed = folder.path() / "letters";
+    std::filesystem::create_directory(removed);
+    ScopedWorkingDirectory inside(removed);
+    std::filesystem::remove(removed);
+    std::istringstream input("red.png\n/home/jane/red.png\n");
+    std::ostringstream prompt;
+    ConsoleFileDialog dialog(input, prompt);
+    try {
+        dialog.chooseFile("Choose image file:");
+        ADD_FAILURE() << "a relative answer was taken";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "the working folder, where Paperloom was started, no longer exists (it was removed while "
+                  "Paperloom ran), so the file dialog \"Choose image file:\" cannot work from it and the "
+                  "documents have nowhere to go. Run Paperloom again from the folder that holds Result and the "
+                  "information workbook.");
+    }
+    EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::filesystem::path("/home/jane/red.png"));
+}
+
+#endif
 
 #ifndef _WIN32
 

@@ -180,6 +180,9 @@ std::string bmpCore(std::uint32_t width, std::uint32_t height) {
     return "BM" + le32(14 + 12 + pixels) + le32(0) + le32(14 + 12) + info + std::string(pixels, '\0');
 }
 
+// A BMP with another value in its info header's height field (bytes 22 to 25).
+std::string withHeightField(std::string bytes, std::uint32_t height) { return bytes.replace(22, 4, le32(height)); }
+
 std::string withoutLast(const std::string& bytes, std::size_t count) { return bytes.substr(0, bytes.size() - count); }
 
 // ---- Recognised pictures and their natural size.
@@ -331,6 +334,8 @@ TEST(PictureTest, RefusesWhatCannotBePlacedNamingTheFile) {
         // 3 pixels of 3 bytes take 12 bytes a row with the padding.
         {"BMP whose last row lacks its padding", withoutLast(bmp(3, 2, 2835), 3), "end of its pixel data"},
         {"BMP shorter than its stated image size", bmp(3, 2, 2835, 25), "end of its pixel data"},
+        {"BMP whose height is -2^31", withHeightField(bmp(1, 1, 2835, 4), 0x80000000u),
+         "damaged BMP file (its height is -2147483648)"},
         {"BMP core header cut inside its pixel data", withoutLast(bmpCore(120, 60), 1),
          "end of its pixel data"},
         {"TIFF whose directory lies past the end", std::string("II*\0\xFF\0\0\0", 8),
