@@ -25,6 +25,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     clang libclang-rt-14-dev              # libFuzzer harnesses
     g++-mingw-w64-x86-64 libz-mingw-w64-dev  # compile check of the Windows sources
     libreoffice-writer libreoffice-calc   # real readers and writers of OOXML
+    poppler-utils                         # pdftoppm: LibreOffice's PDF of a document as a page image
     python3 python3-docx python3-openpyxl python3-xlsxwriter
     valgrind
     zenity                                # the file dialog's test against a display it cannot reach

@@ -2,7 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 namespace paperloom::test {
 
@@ -20,6 +25,40 @@ void le32(std::string& out, unsigned value) {
 }
 std::string be32(std::uint32_t v) {
     return bytes({v >> 24, v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF});
+}
+
+// Entropy-coded JPEG data: bits written most significant first, a 0x00
+// stuffed after every 0xFF byte, the last byte padded with 1 bits.
+class JpegBits {
+public:
+    void put(std::uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            current_ = (current_ << 1) | ((bits >> i) & 1);
+            if (++filled_ == 8) {
+                out_ += static_cast<char>(current_);
+                if (current_ == 0xFF) out_ += '\0';
+                current_ = 0;
+                filled_ = 0;
+            }
+        }
+    }
+    std::string finish() {
+        while (filled_ != 0) put(1, 1);
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+    std::uint32_t current_ = 0;
+    int filled_ = 0;
+};
+
+// JFIF's conversion of a colour to its Y, Cb and Cr levels.
+std::array<int, 3> levels(Colour colour) {
+    const double r = colour.red, g = colour.green, b = colour.blue;
+    const auto level = [](double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 255); };
+    return {level(0.299 * r + 0.587 * g + 0.114 * b), level(128 - 0.168736 * r - 0.331264 * g + 0.5 * b),
+            level(128 + 0.5 * r - 0.418688 * g - 0.081312 * b)};
 }
 
 std::string pngChunk(const std::string& type, const std::string& data) {
@@ -118,6 +157,88 @@ std::string tinyTiff() {
         le32(tiff, 1);
     }
     return tiff + bytes({0x00, 0x80, 0xC0, 0xFF});
+}
+
+std::string blockJpeg(std::uint32_t columns, std::uint32_t rows,
+                      const std::function<Colour(std::uint32_t column, std::uint32_t row)>& colourAt) {
+    const std::uint32_t width = columns * 8, height = rows * 8;
+    std::string jpeg = bytes({0xFF, 0xD8});
+    // Every quantisation step 1: a flat block's DC coefficient is 8 times its level less 128.
+    jpeg += bytes({0xFF, 0xDB, 0x00, 0x43, 0x00}) + std::string(64, '\x01');
+    // Y, Cb and Cr, none subsampled, all with quantisation table 0.
+    jpeg += bytes({0xFF, 0xC0, 0x00, 0x11, 0x08, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 0x03,
+                   0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00});
+    // DC table 0: the twelve difference categories, each a 4-bit code (its own
+    // number); AC table 0: end of block alone, the 1-bit code 0.
+    jpeg += bytes({0xFF, 0xC4, 0x00, 0x1F, 0x00, 0, 0, 0, 12}) + std::string(12, '\0') +
+            bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    jpeg += bytes({0xFF, 0xC4, 0x00, 0x14, 0x10, 1}) + std::string(15, '\0') + bytes({0x00});
+    jpeg += bytes({0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x3F, 0x00});
+    JpegBits bits;
+    std::array<int, 3> previous{};  // each component's last DC coefficient
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        for (std::uint32_t column = 0; column < columns; ++column) {
+            const std::array<int, 3> block = levels(colourAt(column, row));
+            for (std::size_t component = 0; component < 3; ++component) {
+                const int dc = 8 * (block[component] - 128);
+                const int difference = dc - previous[component];
+                previous[component] = dc;
+                int category = 0;
+                while ((std::abs(difference) >> category) != 0) ++category;
+                bits.put(static_cast<std::uint32_t>(category), 4);
+                if (category > 0)
+                    bits.put(static_cast<std::uint32_t>(difference >= 0 ? difference : difference + (1 << category) - 1),
+                             category);
+                bits.put(0, 1);  // end of block: every AC coefficient 0
+            }
+        }
+    }
+    return jpeg + bits.finish() + bytes({0xFF, 0xD9});
+}
+
+std::string withExifOrientation(const std::string& jpeg, std::uint16_t orientation, bool bigEndian) {
+    const auto u16 = [&](unsigned value) {
+        return bigEndian ? bytes({(value >> 8) & 0xFF, value & 0xFF}) : bytes({value & 0xFF, (value >> 8) & 0xFF});
+    };
+    const auto u32 = [&](unsigned value) {
+        return bigEndian ? u16(value >> 16) + u16(value & 0xFFFF) : u16(value & 0xFFFF) + u16(value >> 16);
+    };
+    // The header, pointing at the first directory right after it; one entry:
+    // tag 274, type SHORT, one value, held in the entry; no next directory.
+    const std::string tiff = (bigEndian ? std::string("MM\0*", 4) : std::string("II*\0", 4)) + u32(8) + u16(1) +
+                             u16(274) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    const std::string data = std::string("Exif\0\0", 6) + tiff;
+    const auto length = static_cast<unsigned>(data.size() + 2);
+    return jpeg.substr(0, 2) + bytes({0xFF, 0xE1, length >> 8, length & 0xFF}) + data + jpeg.substr(2);
+}
+
+std::string markedPhoto(std::uint16_t orientation) {
+    constexpr std::uint32_t uprightColumns = 6, uprightRows = 8;
+    const bool sideways = orientation >= 5 && orientation <= 8;
+    const std::uint32_t columns = sideways ? uprightRows : uprightColumns;
+    const std::uint32_t rows = sideways ? uprightColumns : uprightRows;
+    // Where stored block (x, y) is shown, in EXIF's own terms: where the
+    // stored picture's first row and first column are shown.
+    const auto shownAt = [&](std::uint32_t x, std::uint32_t y) -> std::pair<std::uint32_t, std::uint32_t> {
+        const std::uint32_t right = columns - 1 - x, bottom = rows - 1 - y;
+        switch (orientation) {
+        case 2: return {right, y};       // first row at the top, first column on the right
+        case 3: return {right, bottom};  // first row at the bottom, first column on the right
+        case 4: return {x, bottom};      // first row at the bottom, first column on the left
+        case 5: return {y, x};           // first row on the left, first column at the top
+        case 6: return {bottom, x};      // first row on the right, first column at the top
+        case 7: return {bottom, right};  // first row on the right, first column at the bottom
+        case 8: return {y, right};       // first row on the left, first column at the bottom
+        default: return {x, y};          // first row at the top, first column on the left
+        }
+    };
+    const auto colourAt = [&](std::uint32_t x, std::uint32_t y) {
+        const auto [column, row] = shownAt(x, y);
+        if (row == 0) return Colour{255, 0, 0};
+        if (column == 0) return Colour{0, 0, 255};
+        return Colour{255, 255, 255};
+    };
+    return withExifOrientation(blockJpeg(columns, rows, colourAt), orientation);
 }
 
 } // namespace paperloom::test

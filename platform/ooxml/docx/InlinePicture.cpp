@@ -1,7 +1,10 @@
 #include "platform/ooxml/docx/InlinePicture.h"
 
 #include "platform/ooxml/docx/RunWriter.h"
+#include "platform/ooxml/image/Picture.h"
 #include "platform/ooxml/xml/XmlParser.h"
+
+#include <array>
 
 namespace paperloom::ooxml {
 
@@ -28,6 +31,27 @@ constexpr DrawingNamespaces strictNamespaces{
     "http://purl.oclc.org/ooxml/officeDocument/relationships",
 };
 
+// How each EXIF orientation is drawn. DrawingML mirrors a picture in its
+// frame first, then turns the frame clockwise about its centre (rot, in
+// 60000ths of a degree).
+struct Turn {
+    std::string_view rot;  // empty: not turned
+    bool flipH = false;
+    bool flipV = false;
+};
+
+constexpr std::array<Turn, 9> turns{{
+    {},                  // 0 is no orientation
+    {},                  // 1 as stored
+    {"", true, false},   // 2 mirrored left to right
+    {"10800000"},        // 3 turned 180 degrees
+    {"", false, true},   // 4 mirrored top to bottom
+    {"16200000", true},  // 5 mirrored left to right, then turned 270 degrees
+    {"5400000"},         // 6 turned 90 degrees
+    {"5400000", true},   // 7 mirrored left to right, then turned 90 degrees
+    {"16200000"},        // 8 turned 270 degrees
+}};
+
 } // namespace
 
 std::string inlinePictureMarkup(const InlinePicture& picture) {
@@ -38,8 +62,17 @@ std::string inlinePictureMarkup(const InlinePicture& picture) {
         return picture.wordPrefix == usual ? alternative : usual;
     };
     const std::string_view wp = own("wp", "plwp"), a = own("a", "pla"), pic = own("pic", "plpic"), r = own("r", "plr");
-    std::string cx = std::to_string(picture.widthEmu);
-    std::string cy = std::to_string(picture.heightEmu);
+    const Turn& turn = picture.orientation < turns.size() ? turns[picture.orientation] : turns[1];
+    // The frame holds the picture as stored; turned a quarter, its room on
+    // the line is the upright size: the effect extent adds the difference,
+    // half on each side (negative where the turned frame is narrower).
+    const bool sideways = turnsSideways(picture.orientation);
+    const std::int64_t frameWidth = sideways ? picture.heightEmu : picture.widthEmu;
+    const std::int64_t frameHeight = sideways ? picture.widthEmu : picture.heightEmu;
+    const std::int64_t across = picture.widthEmu - frameWidth;
+    const std::int64_t down = picture.heightEmu - frameHeight;
+    std::string cx = std::to_string(frameWidth);
+    std::string cy = std::to_string(frameHeight);
     std::string id = std::to_string(picture.drawingId);
 
     std::string out;
@@ -59,7 +92,9 @@ std::string inlinePictureMarkup(const InlinePicture& picture) {
     open(wp, "extent");
     out.append(" cx=\"").append(cx).append("\" cy=\"").append(cy).append("\"/>");
     open(wp, "effectExtent");
-    out.append(" l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
+    out.append(" l=\"").append(std::to_string(across / 2)).append("\" t=\"").append(std::to_string(down / 2));
+    out.append("\" r=\"").append(std::to_string(across - across / 2)).append("\" b=\"");
+    out.append(std::to_string(down - down / 2)).append("\"/>");
     open(wp, "docPr");
     out.append(" id=\"").append(id).append("\" name=\"Picture ").append(id).append("\"/>");
     open(wp, "cNvGraphicFramePr");
@@ -100,6 +135,9 @@ std::string inlinePictureMarkup(const InlinePicture& picture) {
     open(pic, "spPr");
     out.append(">");
     open(a, "xfrm");
+    if (!turn.rot.empty()) out.append(" rot=\"").append(turn.rot).append("\"");
+    if (turn.flipH) out.append(" flipH=\"1\"");
+    if (turn.flipV) out.append(" flipV=\"1\"");
     out.append(">");
     open(a, "off");
     out.append(" x=\"0\" y=\"0\"/>");

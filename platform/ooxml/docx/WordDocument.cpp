@@ -542,9 +542,14 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
     markup.drawingId = edits.drawingIds.next(parsed.who);
     markup.relationshipId = media->relationshipId;
     markup.mediaName = mediaName;
-    const PictureExtent extent = fitToPage({media->info.widthEmu, media->info.heightEmu}, section.page);
+    // The page takes the picture as it is shown: upright.
+    const PictureInfo& info = media->info;
+    const PictureExtent extent = fitToPage(turnsSideways(info.orientation) ? PictureExtent{info.heightEmu, info.widthEmu}
+                                                                          : PictureExtent{info.widthEmu, info.heightEmu},
+                                           section.page);
     markup.widthEmu = extent.widthEmu;
     markup.heightEmu = extent.heightEmu;
+    markup.orientation = info.orientation;
     edit.drawings.push_back(inlinePictureMarkup(markup));
 }
 

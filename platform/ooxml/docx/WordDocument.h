@@ -90,7 +90,9 @@ public:
     // Places the picture at the end of run as an inline picture at its
     // natural size, scaled down, keeping its aspect ratio, where that is wider
     // or taller than the text area of the section holding the paragraph
-    // (SectionPage.h). Placing a picture of the same name again shares its
+    // (SectionPage.h). A photo whose EXIF orientation turns or mirrors it is
+    // shown upright, and its upright size is the one fitted; its bytes are
+    // placed as they are. Placing a picture of the same name again shares its
     // media part (its bytes are taken to be the same). Throws for bytes that
     // are not a PNG, JPEG, GIF, BMP or TIFF picture, and for a section whose
     // page size or margins cannot be read.

@@ -94,6 +94,7 @@ struct Header {
     std::uint32_t height = 0;
     Resolution x;
     Resolution y;
+    std::uint32_t orientation = 1;
 };
 
 struct Format {
@@ -188,9 +189,17 @@ struct TiffFields {
     // Where the image data lies: strips or tiles, each an offset and a byte count.
     std::optional<TiffValues> dataOffsets;
     std::optional<TiffValues> dataByteCounts;
+    std::uint32_t orientation = 1;
     bool bigEndian = false;
     bool intact = false;  // the header and the whole first directory were readable
 };
+
+// The Orientation tag's value: 1 to 8, the EXIF orientations. Any other is
+// none that a camera writes, and like every viewer the picture is then shown
+// as it is stored.
+std::uint32_t orientationFrom(std::optional<std::uint32_t> value) {
+    return value && *value >= 1 && *value <= 8 ? *value : 1;
+}
 
 // Reads only the first directory: later ones are other pages or thumbnails,
 // and their offsets may point anywhere, including back at themselves.
@@ -243,6 +252,7 @@ TiffFields readFirstDirectory(std::string_view bytes) {
         case 282: xRatio = ratio(); break;
         case 283: yRatio = ratio(); break;
         case 296: unit = integer().value_or(2); break;
+        case 274: fields.orientation = orientationFrom(integer()); break;
         case 273:  // StripOffsets
         case 324:  // TileOffsets
             fields.dataOffsets = TiffValues{type, count, entry};
@@ -309,12 +319,13 @@ Header readTiff(std::string_view bytes, std::string_view displayName) {
         refuseDamaged(displayName, tiff, "it states no image width and length");
     }
     checkTiffData(bytes, fields, displayName);
-    return {*fields.width, *fields.height, fields.x, fields.y};
+    return {*fields.width, *fields.height, fields.x, fields.y, fields.orientation};
 }
 
 // ---- JPEG: the segments before the first scan hold the frame header (SOFn)
 // with the pixel size, and the JFIF (APP0) or EXIF (APP1) resolution; the
-// JFIF one wins when both state a resolution.
+// JFIF one wins when both state a resolution. The EXIF block also holds the
+// orientation.
 
 bool isFrameHeader(std::uint32_t marker) {
     // SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
@@ -369,9 +380,10 @@ Header readJpeg(std::string_view bytes, std::string_view displayName) {
             }
         } else if (marker == 0xE1 && startsWith(segment, std::string_view("Exif\0\0", 6))) {
             const TiffFields tags = readFirstDirectory(segment.substr(6));
-            if (tags.intact) {  // a damaged EXIF block costs only its resolution
+            if (tags.intact) {  // a damaged EXIF block costs only its resolution and orientation
                 exif.x = tags.x;
                 exif.y = tags.y;
+                exif.orientation = tags.orientation;
             }
         }
         offset += length;
@@ -385,6 +397,7 @@ Header readJpeg(std::string_view bytes, std::string_view displayName) {
     const bool jfifStated = jfif.x.stated() || jfif.y.stated();
     frame->x = jfifStated ? jfif.x : exif.x;
     frame->y = jfifStated ? jfif.y : exif.y;
+    frame->orientation = exif.orientation;
     return *frame;
 }
 
@@ -579,7 +592,10 @@ PictureInfo inspectPicture(std::string_view bytes, std::string_view displayName)
     info.heightPixels = header.height;
     info.widthEmu = naturalEmu(header.width, header.x, displayName);
     info.heightEmu = naturalEmu(header.height, header.y, displayName);
+    info.orientation = header.orientation;
     return info;
 }
+
+bool turnsSideways(std::uint32_t orientation) { return orientation >= 5 && orientation <= 8; }
 
 } // namespace paperloom::ooxml

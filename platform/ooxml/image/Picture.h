@@ -15,7 +15,19 @@ struct PictureInfo {
     std::uint32_t heightPixels = 0;
     std::int64_t widthEmu = 0;   // natural size: pixels / the picture's own resolution (96 dpi
     std::int64_t heightEmu = 0;  // where it states none or zero), 914400 EMU per inch
+    // The EXIF orientation of a JPEG or TIFF (TIFF tag 274): how the stored
+    // pixels are to be shown as the camera meant them. 1 as stored, 2 mirrored
+    // left to right, 3 turned 180 degrees, 4 mirrored top to bottom, 5 mirrored
+    // left to right then turned 270 degrees clockwise, 6 turned 90 degrees
+    // clockwise, 7 mirrored left to right then turned 90 degrees clockwise,
+    // 8 turned 270 degrees clockwise. 1 for the other formats, and where the
+    // picture states none or a value outside 1 to 8.
+    std::uint32_t orientation = 1;
 };
+
+// Whether the orientation turns the picture a quarter (5 to 8), so that shown
+// upright its width and height are exchanged.
+bool turnsSideways(std::uint32_t orientation);
 
 // PNG, JPEG, GIF, BMP and TIFF are recognised; anything else, or a truncated
 // or unreadable picture, throws paperloom::Failure naming displayName.

@@ -129,6 +129,80 @@ TEST_F(WordDocumentPictureTest, DrawingMarkupIsWordsInlinePicture) {
               "Target=\"media/image1.png\"/></Relationships>");
 }
 
+// A photo's EXIF orientation is drawn as Word draws a picture it has turned
+// or flipped: the frame keeps the picture as stored, a:xfrm mirrors and turns
+// it, and a quarter turn gets the effect extent that gives it the upright
+// size on the line. The media part keeps the photo's bytes.
+TEST_F(WordDocumentPictureTest, PhotoIsDrawnUprightAsItsExifOrientationSays) {
+    const auto white = [](std::uint32_t, std::uint32_t) { return test::Colour{255, 255, 255}; };
+    const std::string photo = test::blockJpeg(4, 2, white);       // 32 x 16 pixels: 304800 x 152400 EMU
+    const std::string largePhoto = test::blockJpeg(128, 96, white);  // 1024 x 768 pixels: 10 2/3 x 8 inches
+    const auto drawing = [](const std::string& frame, const std::string& transform) {
+        return "<w:p><w:r><w:t>x</w:t><w:drawing "
+               "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+               "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+               "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + frame +
+               "<wp:docPr id=\"1\" name=\"Picture 1\"/>"
+               "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+               "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"image1.jpeg\"/><pic:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
+               "</pic:cNvPicPr></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch>"
+               "</pic:blipFill><pic:spPr>" + transform +
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+               "</wp:inline></w:drawing></w:r></w:p>";
+    };
+    const std::string asStored = "<wp:extent cx=\"304800\" cy=\"152400\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
+    // Turned a quarter: 152400 x 304800 on the line, 152400 EMU narrower and taller than the frame.
+    const std::string turned = "<wp:extent cx=\"304800\" cy=\"152400\"/>"
+                               "<wp:effectExtent l=\"-76200\" t=\"76200\" r=\"-76200\" b=\"76200\"/>";
+    const auto transform = [](const std::string& attributes, const std::string& size = "cx=\"304800\" cy=\"152400\"") {
+        return "<a:xfrm" + attributes + "><a:off x=\"0\" y=\"0\"/><a:ext " + size + "/></a:xfrm>";
+    };
+    struct Case {
+        const char* what;
+        std::string picture;
+        std::string frame;
+        std::string transform;
+    };
+    const Case cases[] = {
+        {"no EXIF", photo, asStored, transform("")},
+        {"1: as stored", test::withExifOrientation(photo, 1), asStored, transform("")},
+        {"2: mirrored left to right", test::withExifOrientation(photo, 2), asStored, transform(" flipH=\"1\"")},
+        {"3: turned 180 degrees", test::withExifOrientation(photo, 3), asStored, transform(" rot=\"10800000\"")},
+        {"4: mirrored top to bottom", test::withExifOrientation(photo, 4), asStored, transform(" flipV=\"1\"")},
+        {"5: mirrored, then turned 270 degrees", test::withExifOrientation(photo, 5), turned,
+         transform(" rot=\"16200000\" flipH=\"1\"")},
+        {"6: turned 90 degrees", test::withExifOrientation(photo, 6), turned, transform(" rot=\"5400000\"")},
+        {"7: mirrored, then turned 90 degrees", test::withExifOrientation(photo, 7), turned,
+         transform(" rot=\"5400000\" flipH=\"1\"")},
+        {"8: turned 270 degrees", test::withExifOrientation(photo, 8), turned, transform(" rot=\"16200000\"")},
+        {"6 in a big-endian EXIF block", test::withExifOrientation(photo, 6, true), turned,
+         transform(" rot=\"5400000\"")},
+        {"9, which is no orientation", test::withExifOrientation(photo, 9), asStored, transform("")},
+        // The page fits the upright size: 8 x 10 2/3 inches into Letter's text,
+        // 6 1/2 x 9 inches, is 6 1/2 x 8 2/3 (5943600 x 7924800 EMU).
+        {"6, larger than the page", test::withExifOrientation(largePhoto, 6),
+         "<wp:extent cx=\"7924800\" cy=\"5943600\"/>"
+         "<wp:effectExtent l=\"-990600\" t=\"990600\" r=\"-990600\" b=\"990600\"/>",
+         transform(" rot=\"5400000\"", "cx=\"7924800\" cy=\"5943600\"")},
+        {"1, larger than the page", test::withExifOrientation(largePhoto, 1),
+         "<wp:extent cx=\"5943600\" cy=\"4457700\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>",
+         transform("", "cx=\"5943600\" cy=\"4457700\"")},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDocument document = test::openDocument(writeTemplate(docxParts(documentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>"))));
+        document.placePicture(0, 0, file("photo.jpg", c.picture));
+        const std::filesystem::path out = directory.path() / ("out" + std::to_string(++saved) + ".docx");
+        test::saveDocument(document, out);
+        EXPECT_EQ(test::readEntry(out, "word/document.xml"), documentXml(drawing(c.frame, c.transform)));
+        EXPECT_EQ(test::readEntry(out, "word/media/image1.jpeg"), c.picture);
+    }
+}
+
 TEST_F(WordDocumentPictureTest, DrawingIdsFillTheGapsOnceTheLargestIsTaken) {
     const std::string drawings = "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\"><wp:docPr id=\"4294967295\" name=\"a\"/>"
                                  "</wp:inline></w:drawing></w:r><w:r><w:drawing><wp:inline xmlns:wp=\"urn:wp\">"

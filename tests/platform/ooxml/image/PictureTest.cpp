@@ -144,10 +144,11 @@ std::string tiledTiff(bool big, std::uint32_t tileBytes) {
            std::string(2 * tileBytes, '\0');
 }
 
-std::string exif(bool big, std::uint32_t unit, std::pair<std::uint32_t, std::uint32_t> resolution) {
+std::string exif(bool big, std::uint32_t unit, std::pair<std::uint32_t, std::uint32_t> resolution,
+                 std::uint32_t orientation = 1) {
     return segment(0xE1, std::string("Exif\0\0", 6) +
                              tiffStructure(big,
-                                           {{274, shortType, 1},  // orientation
+                                           {{274, shortType, orientation},
                                             {282, rationalType, 0},
                                             {283, rationalType, 1},
                                             {296, shortType, unit}},
@@ -284,6 +285,49 @@ TEST(PictureTest, ResolutionsAtTheExtremesGiveAUsableSize) {
     // A TIFF stating 1/4294967295 dpi.
     EXPECT_THROW(inspectPicture(tiff(false, 2, 2, 2, {1, 0xFFFFFFFF}, {1, 0xFFFFFFFF}), "thin.tif"),
                  Failure);
+}
+
+// ---- The EXIF orientation.
+
+// A 2 x 2 TIFF of one 4-byte strip, with an Orientation tag of the type given.
+std::string orientedTiff(bool big, std::uint32_t orientation, std::uint32_t type = shortType) {
+    std::vector<Entry> entries = {{256, shortType, 2}, {257, shortType, 2}, {273, longType, 0},
+                                  {274, type, orientation}, {279, longType, 4}};
+    entries[2].value = static_cast<std::uint32_t>(tiffStructure(big, entries).size());
+    return tiffStructure(big, entries) + std::string(4, '\0');
+}
+
+TEST(PictureTest, ReadsTheExifOrientationOfJpegAndTiff) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint32_t orientation;
+    };
+    const std::string size = frame(120, 60);
+    const std::vector<Case> cases = {
+        {"JPEG without EXIF", jpeg(jfif(1, 72, 72) + size), 1},
+        {"EXIF little-endian, 6", jpeg(exif(false, 2, {72, 1}, 6) + size), 6},
+        {"EXIF big-endian, 8", jpeg(exif(true, 2, {72, 1}, 8) + size), 8},
+        {"EXIF after JFIF, 3", jpeg(jfif(1, 72, 72) + exif(true, 2, {72, 1}, 3) + size), 3},
+        {"EXIF after an XMP block, 5",
+         jpeg(segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42)) +
+              exif(false, 2, {72, 1}, 5) + size),
+         5},
+        {"EXIF orientation 0: none", jpeg(exif(false, 2, {72, 1}, 0) + size), 1},
+        {"EXIF orientation 9: none", jpeg(exif(false, 2, {72, 1}, 9) + size), 1},
+        {"a damaged EXIF block: none",
+         jpeg(segment(0xE1, std::string("Exif\0\0MM\0*\xFF\xFF\xFF\x00", 14)) + size), 1},
+        {"TIFF little-endian, 7", orientedTiff(false, 7), 7},
+        {"TIFF big-endian, 2", orientedTiff(true, 2), 2},
+        {"TIFF with the orientation as a LONG, 4", orientedTiff(true, 4, longType), 4},
+        {"TIFF without the tag", tiff(false, 120, 60, 2, {72, 1}, {72, 1}), 1},
+        {"PNG", png(120, 60), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureInfo info = inspectPicture(c.bytes, "photo.bin");
+        EXPECT_EQ(info.orientation, c.orientation);
+    }
 }
 
 // ---- Refusals.
