@@ -18,8 +18,6 @@ constexpr std::wstring_view verbatimPrefix = L"\\\\?\\";
 constexpr std::wstring_view devicePrefix = L"\\\\.\\";
 constexpr std::wstring_view verbatimSharePrefix = L"\\\\?\\UNC\\";
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 bool startsWithDrive(std::wstring_view path) {
     return path.size() >= 2 && path[1] == L':' &&
            ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
@@ -87,7 +85,7 @@ Rooted absolute(const std::wstring& path, const WorkingDirectories& from) {
         return base;
     }
     Rooted base = workingDirectory(from.current(), path);
-    if (isSeparator(path.front())) {
+    if (path.front() == L'\\') {
         // \names, from the root of the working directory's drive or share.
         base.names = path;
     } else {
