@@ -111,13 +111,18 @@ TEST(ExtendedLengthPathTest, AsksForTheWorkingDirectoryOnlyForARelativePath) {
 // The clean-up Windows does to a path without the prefix, which the
 // conversion must do the same way, since the prefix switches it off.
 TEST(ExtendedLengthPathTest, AgreesWithWindowsOwnFullPaths) {
-    for (const wchar_t* path : {L"Offer.docx", L".\\a\\..\\b\\.\\c.docx", L"a/b//c", L"..\\..\\x", L"\\x\\y",
-                                L"C:\\a\\..\\..\\b", L"x. .", L"a\\...", L"a\\", L"C:\\"}) {
+    wchar_t current[4096];
+    ASSERT_GT(GetCurrentDirectoryW(4096, current), 0u);
+    const std::wstring onThisDrive = std::wstring(1, current[0]) + L":Result\\..\\Offer.docx";
+    for (const std::wstring path : {L"Offer.docx", L".\\a\\..\\b\\.\\c.docx", L"a/b//c", L"..\\..\\x", L"\\x\\y",
+                                    L"C:\\a\\..\\..\\b", L"x. .", L"a\\...", L"a\\", L"C:\\",
+                                    L"\\\\server\\share\\a\\..\\b", L"//server/share/../x", onThisDrive.c_str()}) {
         wchar_t full[4096];
-        const DWORD length = GetFullPathNameW(path, 4096, full, nullptr);
+        const DWORD length = GetFullPathNameW(path.c_str(), 4096, full, nullptr);
         ASSERT_GT(length, 0u);
-        std::wstring expected = L"\\\\?\\" + std::wstring(full, length);
-        if (expected.size() > 7 && expected.back() == L'\\') expected.pop_back();
+        std::wstring expected(full, length);
+        if (expected.size() > 3 && expected.back() == L'\\') expected.pop_back();
+        expected = expected.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + expected.substr(2) : L"\\\\?\\" + expected;
         EXPECT_EQ(narrow(extendedLengthPath(std::filesystem::path(path))), narrow(expected))
             << "path: " << narrow(path);
     }
