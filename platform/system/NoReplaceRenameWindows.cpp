@@ -77,7 +77,8 @@ NoReplaceOutcome SystemFileSystem::renameNoReplace(const std::filesystem::path& 
 
 NoReplaceOutcome SystemFileSystem::linkNoReplace(const std::filesystem::path& from,
                                                  const std::filesystem::path& to) const {
-    if (CreateHardLinkW(extendedLengthPath(to).c_str(), extendedLengthPath(from).c_str(), nullptr)) return NoReplaceOutcome::done;
+    if (CreateHardLinkW(extendedLengthPath(to).c_str(), extendedLengthPath(from).c_str(), nullptr))
+        return NoReplaceOutcome::done;
     const DWORD error = GetLastError();
     if (nameTaken(error)) return NoReplaceOutcome::taken;
     if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return NoReplaceOutcome::unsupported;

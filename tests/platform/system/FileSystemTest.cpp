@@ -55,8 +55,8 @@ TEST(SystemFileSystemTest, MakeDirectoryRefusesAnExistingEntryAndAMissingParent)
 
     const auto orphan = folder.path() / "Result-missing" / "run";
     EXPECT_EQ(failureOf([&] { fileSystem.makeDirectory(orphan); }),
-              "cannot make the folder '" + orphan.string() +
-                  "': " + test::missingFolderReason() + "; check that the folder '" + (folder.path() / "Result-missing").string() +
+              "cannot make the folder '" + orphan.string() + "': " + test::missingFolderReason() +
+                  "; check that the folder '" + (folder.path() / "Result-missing").string() +
                   "' exists and can be written to");
     EXPECT_FALSE(std::filesystem::exists(orphan.parent_path()));
 }
