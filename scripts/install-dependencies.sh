@@ -9,10 +9,12 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config python3 libzip-dev libexpat1-dev zlib1g-dev libdeflate-dev)
 # The Windows build: the cross compilers, Debian's Windows zlib, the tools
-# that unpack and build source packages, GoogleTest's sources, and Wine with a virtual
-# display and xdotool to run the program and its tests.
+# that unpack and build source packages, GoogleTest's sources, rsvg-convert and
+# icotool to make the program's icon (wrestool, of icoutils too, reads the
+# program's resources back), and Wine with a virtual display and xdotool to run
+# the program and its tests.
 windowsPackages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev make autoconf automake libtool googletest
-  wine64 xvfb xdotool)
+  librsvg2-bin icoutils wine64 xvfb xdotool)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=("${windowsPackages[@]}")
 fi

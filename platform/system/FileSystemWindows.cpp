@@ -4,6 +4,7 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/util/Failure.h"
+#include "platform/system/ExtendedLengthPath.h"
 #include "platform/system/FileSystemMessages.h"
 #include "platform/system/WindowsText.h"
 
@@ -12,14 +13,14 @@
 namespace paperloom::system {
 
 void SystemFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to) const {
-    if (!MoveFileW(from.c_str(), to.c_str())) {
+    if (!MoveFileW(extendedLengthPath(from).c_str(), extendedLengthPath(to).c_str())) {
         const std::string reason = windowsErrorMessage(GetLastError());
         throw Failure(renameFailureMessage(from, to, reason));
     }
 }
 
 void SystemFileSystem::renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) const {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(extendedLengthPath(from).c_str(), extendedLengthPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const std::string reason = windowsErrorMessage(GetLastError());
         throw Failure(renameFailureMessage(from, to, reason));
     }

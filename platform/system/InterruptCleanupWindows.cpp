@@ -7,6 +7,7 @@
 #include "platform/system/InterruptCleanup.h"
 
 #include "platform/util/Failure.h"
+#include "platform/system/ExtendedLengthPath.h"
 #include "platform/util/Utf8Path.h"
 
 #include <windows.h>
@@ -71,7 +72,8 @@ InterruptsHeld::InterruptsHeld() : saved_{} { lockSlot(); }
 InterruptsHeld::~InterruptsHeld() { unlockSlot(); }
 
 RemovedOnInterrupt::RemovedOnInterrupt(const std::filesystem::path& path) : registered_(false) {
-    const std::wstring& native = path.native();
+    // Kept in the \\?\ form, which the handler can pass to DeleteFileW as it is.
+    const std::wstring native = extendedLengthPath(path);
     if (native.size() >= entryLength)
         throw Failure("cannot save " + inQuotes(utf8Path(path)) + ": the path is longer than Windows allows");
     InterruptsHeld held;

@@ -6,6 +6,8 @@
 #include "platform/system/FileSystem.h"
 
 #include "platform/util/Failure.h"
+#include "platform/system/ExtendedLengthPath.h"
+#include "platform/system/WindowsHandle.h"
 #include "platform/system/WindowsText.h"
 #include "platform/util/Utf8Path.h"
 
@@ -35,22 +37,13 @@ bool nameTooLong(DWORD error, const std::filesystem::path& path) {
     throw Failure(message);
 }
 
-struct HandleCloser {
-    explicit HandleCloser(HANDLE h) : handle(h) {}
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
-    ~HandleCloser() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    HANDLE handle;
-};
-
 } // namespace
 
 bool SystemFileSystem::writeNewFile(const std::filesystem::path& path, std::string_view bytes) const {
     // FILE_SHARE_DELETE lets the console's interrupt handler remove the file
     // while it is being written (InterruptCleanupWindows.cpp).
-    HandleCloser file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    const std::wstring longPath = extendedLengthPath(path);
+    HandleCloser file(CreateFileW(longPath.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -64,7 +57,7 @@ bool SystemFileSystem::writeNewFile(const std::filesystem::path& path, std::stri
             const DWORD error = GetLastError();
             CloseHandle(file.handle);
             file.handle = INVALID_HANDLE_VALUE;
-            DeleteFileW(path.c_str());
+            DeleteFileW(longPath.c_str());
             throwRefused(error, "write " + inQuotes(utf8Path(path)), path,
                          "check the free space and the permissions of the folder");
         }
@@ -76,7 +69,7 @@ bool SystemFileSystem::writeNewFile(const std::filesystem::path& path, std::stri
 NoReplaceOutcome SystemFileSystem::renameNoReplace(const std::filesystem::path& from,
                                                    const std::filesystem::path& to) const {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when to exists.
-    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return NoReplaceOutcome::done;
+    if (MoveFileExW(extendedLengthPath(from).c_str(), extendedLengthPath(to).c_str(), 0)) return NoReplaceOutcome::done;
     const DWORD error = GetLastError();
     if (nameTaken(error)) return NoReplaceOutcome::taken;
     throwRefused(error, "rename " + inQuotes(utf8Path(from)) + " to " + inQuotes(utf8Path(to)), to, "");
@@ -84,7 +77,8 @@ NoReplaceOutcome SystemFileSystem::renameNoReplace(const std::filesystem::path& 
 
 NoReplaceOutcome SystemFileSystem::linkNoReplace(const std::filesystem::path& from,
                                                  const std::filesystem::path& to) const {
-    if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return NoReplaceOutcome::done;
+    if (CreateHardLinkW(extendedLengthPath(to).c_str(), extendedLengthPath(from).c_str(), nullptr))
+        return NoReplaceOutcome::done;
     const DWORD error = GetLastError();
     if (nameTaken(error)) return NoReplaceOutcome::taken;
     if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return NoReplaceOutcome::unsupported;

@@ -1,6 +1,7 @@
 #include "platform/system/RegularFile.h"
 
 #include "platform/util/Failure.h"
+#include "platform/system/ExtendedLengthPath.h"
 #include "platform/system/WindowsText.h"
 
 #include <windows.h>
@@ -11,8 +12,8 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
     : description_(std::move(description)) {
     // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, so that it can be named
     // as such instead of failing with "access denied".
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    handle_ = CreateFileW(extendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         throw Failure("cannot open " + description_ + " (" + windowsErrorMessage(GetLastError()) +
                       "); check that the file exists and is readable");

@@ -4,6 +4,7 @@
 
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "platform/system/FileSystem.h"
 #include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
 
@@ -162,9 +163,8 @@ TEST_F(EndToEnd, SavesADocumentWhoseFullPathIsLongerThanMaxPath) {
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     const auto folders = entries(deep / "Result");
     ASSERT_EQ(folders.size(), 1u);
-    // Looked at by name: listing the result folder itself passes MAX_PATH too,
-    // which the C runtime's directory listing under Wine does not allow.
     const std::filesystem::path document = folders[0] / "Jane - Offer.docx";
+    EXPECT_EQ(system::SystemFileSystem().listDirectory(folders[0]), std::vector<std::string>{"Jane - Offer.docx"});
     EXPECT_GT(document.native().size(), 260u);
     EXPECT_EQ(test::openDocument(document).runText(0, 0), "Dear Jane,");
 }

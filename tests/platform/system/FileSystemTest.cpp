@@ -55,8 +55,8 @@ TEST(SystemFileSystemTest, MakeDirectoryRefusesAnExistingEntryAndAMissingParent)
 
     const auto orphan = folder.path() / "Result-missing" / "run";
     EXPECT_EQ(failureOf([&] { fileSystem.makeDirectory(orphan); }),
-              "cannot make the folder '" + orphan.string() +
-                  "': No such file or directory; check that the folder '" + (folder.path() / "Result-missing").string() +
+              "cannot make the folder '" + orphan.string() + "': " + test::missingFolderReason() +
+                  "; check that the folder '" + (folder.path() / "Result-missing").string() +
                   "' exists and can be written to");
     EXPECT_FALSE(std::filesystem::exists(orphan.parent_path()));
 }
@@ -65,7 +65,7 @@ TEST(SystemFileSystemTest, ListingAMissingFolderFails) {
     TempDirectory folder;
     const auto missing = folder.path() / "nowhere";
     EXPECT_THAT(failureOf([&] { SystemFileSystem().listDirectory(missing); }),
-                HasSubstr("cannot list the folder '" + missing.string() + "': No such file or directory"));
+                HasSubstr("cannot list the folder '" + missing.string() + "': " + test::missingFolderReason()));
 }
 
 TEST(SystemFileSystemTest, RenamesAndNamesBothFilesWhenItCannot) {
@@ -150,6 +150,38 @@ TEST(SystemFileSystemTest, TellsTheSameFileUnderAnotherSpelling) {
     EXPECT_TRUE(fileSystem.sameFile(folder.path() / "Result" / ".." / "Info.xlsx", folder.path() / "Info.xlsx"));
     EXPECT_FALSE(fileSystem.sameFile(folder.path() / "Result", folder.path() / "Info.xlsx"));
     EXPECT_FALSE(fileSystem.sameFile(folder.path() / "missing.xlsx", folder.path() / "missing.xlsx"));
+}
+
+// Windows' MAX_PATH is 260 characters; every path below the deep folder is
+// longer, and each operation takes it as it is.
+TEST(SystemFileSystemTest, EveryOperationTakesAPathLongerThanMaxPath) {
+    TempDirectory folder;
+    const SystemFileSystem fileSystem;
+    std::filesystem::path deep = folder.path();
+    for (const char letter : {'a', 'b', 'c'}) {
+        deep /= std::string(100, letter);
+        fileSystem.makeDirectory(deep);
+    }
+    ASSERT_GT(deep.native().size(), 260u);
+    EXPECT_TRUE(fileSystem.isDirectory(deep));
+
+    ASSERT_TRUE(fileSystem.writeNewFile(deep / "Offer.docx", "bytes"));
+    EXPECT_FALSE(fileSystem.writeNewFile(deep / "Offer.docx", "other"));
+    EXPECT_TRUE(fileSystem.exists(deep / "Offer.docx"));
+    EXPECT_FALSE(fileSystem.isDirectory(deep / "Offer.docx"));
+    EXPECT_EQ(fileSystem.readFile(deep / "Offer.docx", "the template", "a document", anySize), "bytes");
+    EXPECT_EQ(fileSystem.renameNoReplace(deep / "Offer.docx", deep / "Moved.docx"), NoReplaceOutcome::done);
+    EXPECT_EQ(fileSystem.linkNoReplace(deep / "Moved.docx", deep / "Linked.docx"), NoReplaceOutcome::done);
+    EXPECT_TRUE(fileSystem.sameFile(deep / "Moved.docx", deep / ".." / std::string(100, 'c') / "Linked.docx"));
+    fileSystem.rename(deep / "Linked.docx", deep / "Renamed.docx");
+    EXPECT_TRUE(fileSystem.removeFile(deep / "Renamed.docx"));
+    ASSERT_TRUE(fileSystem.writeNewFile(deep / "Newer.docx", "newer"));
+    fileSystem.renameReplacing(deep / "Newer.docx", deep / "Moved.docx");
+    EXPECT_EQ(fileSystem.readFile(deep / "Moved.docx", "the template", "a document", anySize), "newer");
+    EXPECT_THAT(fileSystem.listDirectory(deep), UnorderedElementsAre("Moved.docx"));
+    EXPECT_TRUE(fileSystem.removeFile(deep / "Moved.docx"));
+    EXPECT_FALSE(fileSystem.exists(deep / "Moved.docx"));
+    EXPECT_FALSE(fileSystem.removeFile(deep / "Moved.docx"));
 }
 
 } // namespace
