@@ -417,6 +417,12 @@ void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::
 
 const std::vector<std::string>& WordDocument::patterns() const { return patterns_->patterns; }
 
+TemplatePlaces WordDocument::placesOf(const std::vector<std::size_t>& which) const {
+    const ParsedTemplate& parsed = *parsed_;
+    return findPatternPlaces({parsed.package, parsed.contentTypes, parsed.mainPart, parsed.mainXml, parsed.who},
+                             patterns_->patterns, patterns_->search, which);
+}
+
 std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const {
     const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);
     if (run < p.runCount) {
