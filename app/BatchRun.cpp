@@ -10,7 +10,6 @@
 #include "platform/ooxml/docx/WordDocument.h"
 
 #include <cstdio>
-#include <optional>
 
 namespace paperloom {
 
@@ -61,11 +60,9 @@ std::vector<std::string> main(Platform& platform) {
     std::string image;
     DocumentNames names;
     std::vector<bool> replaced(patterns.size());
-    // The last row's document, kept for the template it was opened from.
-    std::optional<ooxml::WordDocument> doc;
     for (const RowRecord& row : table.rows) {
-        doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
-        image = generateWordDocument(platform, *doc, table.tags, row, folder, wordFile, image, names, replaced);
+        ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
+        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names, replaced);
     }
 
     // Every document is saved by now; a failure of the end-of-run prompt says so first.
@@ -76,14 +73,15 @@ std::vector<std::string> main(Platform& platform) {
     }
 
     std::vector<std::string> lines{closingLine(table, folder)};
-    if (!doc) return lines;
+    if (table.rows.empty()) return lines;
     // Where the tags no document had replaced stand is looked for once, in
-    // the template, and only when there are some.
+    // the template as the rows' documents were opened from it, and only when
+    // there are some.
     std::vector<std::size_t> unfilled;
     for (std::size_t pattern = 0; pattern < patterns.size(); ++pattern)
         if (!replaced[pattern]) unfilled.push_back(pattern);
     if (unfilled.empty()) return lines;
-    for (std::string& note : unfilledNotes(patterns, unfilled, doc->placesOf(unfilled))) lines.push_back(std::move(note));
+    for (std::string& note : unfilledNotes(patterns, unfilled, opener.placesOf(unfilled))) lines.push_back(std::move(note));
     return lines;
 }
 

@@ -62,7 +62,8 @@ struct FoundParagraph {
 // Collects every paragraph of a part with its runs and the place each
 // stands in: the outermost place-making element around it, or the part's.
 // Run children show text as DocumentIndex has it (a child that is no text is
-// objectCharacter), and deleted text (w:delText) counts as text.
+// objectCharacter), and deleted text (w:delText) out of the fill's reach
+// counts as text.
 class TextCollector final : public XmlHandler {
 public:
     TextCollector(std::vector<FoundParagraph>& found, std::optional<TextPlace> partPlace)
@@ -86,7 +87,9 @@ public:
             run.found.place = placeHere();
         } else if (!runs_.empty() && depth_ == runs_.back().depth + 1) {
             std::string& text = paragraphs_.back().found.text;
-            if (isWordElement(name, "t") || isWordElement(name, "delText")) textDepth_ = depth_;
+            // Deleted text shows as text only where the fill does not look:
+            // in a run it visits, it is no text to it.
+            if (isWordElement(name, "t") || (isWordElement(name, "delText") && !runs_.back().found.filled)) textDepth_ = depth_;
             else if (isWordElement(name, "tab")) text.push_back('\t');
             else if (isWordElement(name, "br") || isWordElement(name, "cr")) text.push_back('\n');
             else if (!isWordElement(name, "rPr") && !isWordElement(name, "lastRenderedPageBreak")) text.push_back(objectCharacter);

@@ -69,11 +69,6 @@ public:
     // text and the occurrences, not the number of patterns; a run whose text
     // setRunText set is searched whole.
     std::optional<std::size_t> nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const;
-    // Where the template holds the text of patterns()[i], for each i of
-    // which, out of a fill's reach (PatternPlaces.h). It walks the template's
-    // text parts again: meant for once per template, for the patterns its
-    // documents' fills never found.
-    TemplatePlaces placesOf(const std::vector<std::size_t>& which) const;
 
     // Replaces the run's text; '\n', "\r\n" and '\r' become line breaks, '\t' tabs.
     // The characters of the longest common prefix and suffix of the old and the
@@ -127,6 +122,12 @@ class DocumentOpener {
 public:
     WordDocument open(std::string bytes, const std::string& displayName,
                       const std::vector<std::string>& patterns = {});
+    // Where the last template opened holds the text of the patterns it was
+    // last opened for, patterns[i] for each i of which, out of a fill's
+    // reach (PatternPlaces.h). It walks the template's text parts again:
+    // meant for once per template, for the patterns its documents' fills
+    // never found. Throws when nothing was opened yet.
+    TemplatePlaces placesOf(const std::vector<std::size_t>& which) const;
 
 private:
     std::shared_ptr<const ParsedTemplate> last_;
