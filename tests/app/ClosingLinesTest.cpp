@@ -188,7 +188,7 @@ TEST_F(ClosingLines, NameWhereTheTemplateHoldsATagNoDocumentHadReplaced) {
 // a note that found nothing says where it could not look.
 TEST_F(ClosingLines, SayWhichPartCouldNotBeLookedIn) {
     const std::vector<std::string> lines =
-        run(templateBytes(paragraph({"File"}), {{"word/header1.xml", wordType + "header+xml", "<w:hdr"}}),
+        run(templateBytes(paragraph({"File"}), {{"word/header1.xml", wordType + "header+xml", "<w:hdr><w:p>City"}}),
             {{text("File"), text("City")}, {text("Jane"), text("Paris")}});
     ASSERT_EQ(lines.size(), 2u);
     const std::string start = "The tag of column 'City' was replaced in no document: it does not stand in the template "

@@ -9,6 +9,7 @@
 #include "platform/ooxml/zip/ZipPackage.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace paperloom::ooxml {
@@ -143,6 +144,41 @@ private:
     std::vector<OpenRun> runs_;
 };
 
+// Tells, from a part's bytes alone, whether its text may hold some of a set
+// of patterns in any letter case, whole or across runs: only when the part
+// holds the first byte of one, in either ASCII case, or a character
+// reference, which could stand for it. A template without the marker thus
+// costs no parse of its parts for it. A pattern starting with a byte that
+// markup or an entity can also make (white space, & < > " ') always may be
+// there.
+class FirstBytes {
+public:
+    FirstBytes(const std::vector<std::string>& patterns, const std::vector<std::size_t>& which) {
+        for (const std::size_t p : which) {
+            const std::string& pattern = patterns[p];
+            if (pattern.empty()) continue;
+            const unsigned char first = static_cast<unsigned char>(pattern.front());
+            if (std::string_view("\t\n\r &<>\"'").find(static_cast<char>(first)) != std::string_view::npos) always_ = true;
+            wanted_[first] = true;
+            wanted_[static_cast<unsigned char>(asciiLower(static_cast<char>(first)))] = true;
+            if (first >= 'a' && first <= 'z') wanted_[first - 'a' + 'A'] = true;
+        }
+    }
+
+    bool mayHold(std::string_view xml) const {
+        if (always_) return true;
+        for (std::size_t i = 0; i < xml.size(); ++i) {
+            const unsigned char byte = static_cast<unsigned char>(xml[i]);
+            if (wanted_[byte] || (byte == '&' && i + 1 < xml.size() && xml[i + 1] == '#')) return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<bool, 256> wanted_{};
+    bool always_ = false;
+};
+
 void collect(std::string_view xml, std::optional<TextPlace> place, std::string_view description,
              std::vector<FoundParagraph>& found) {
     TextCollector collector(found, place);
@@ -175,8 +211,10 @@ TemplatePlaces findPatternPlaces(const TemplateParts& parts, const std::vector<s
     result.patterns.resize(which.size());
     if (which.empty()) return result;
 
+    const FirstBytes firstBytes(patterns, which);
     std::vector<FoundParagraph> paragraphs;
-    collect(parts.mainXml, std::nullopt, std::string(parts.who) + ": " + std::string(parts.mainPart), paragraphs);
+    if (firstBytes.mayHold(parts.mainXml))
+        collect(parts.mainXml, std::nullopt, std::string(parts.who) + ": " + std::string(parts.mainPart), paragraphs);
     for (const std::string& part : parts.package.entryNames()) {
         const std::optional<TextPlace> place = partPlace(parts.contentTypes.contentTypeOf(part));
         if (!place) continue;
@@ -184,7 +222,7 @@ TemplatePlaces findPatternPlaces(const TemplateParts& parts, const std::vector<s
         try {
             std::string xml = parts.package.read(part);
             if (std::optional<std::string> utf8 = utf8XmlOrFail(xml, description)) xml = std::move(*utf8);
-            collect(xml, place, description, paragraphs);
+            if (firstBytes.mayHold(xml)) collect(xml, place, description, paragraphs);
         } catch (const Failure& failure) {
             // Only looked in for a note: a part the run never reads does not end it.
             result.unreadParts.push_back(failure.what());

@@ -110,5 +110,14 @@ TEST(PatternPlaces, TellWhereTheTextOfAPatternStands) {
     }
 }
 
+// A part is parsed only where its bytes could hold a pattern's first
+// character; a character reference could be one.
+TEST(PatternPlaces, FindAPatternWhoseFirstCharacterIsACharacterReference) {
+    DocumentOpener opener;
+    opener.open(package("<w:tbl><w:tr><w:tc><w:p>" + run("&#123;{image}}") + "</w:p></w:tc></w:tr></w:tbl>"), "T.docx",
+                {"{{image}}"});
+    EXPECT_TRUE(opener.placesOf({0}).patterns.at(0).in(TextPlace::table));
+}
+
 } // namespace
 } // namespace paperloom::ooxml
