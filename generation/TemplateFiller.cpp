@@ -123,8 +123,9 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
             for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
-                if (step.placesPicture) image = placePictureFor(platform, picture, document, paragraph, run, std::move(image), replaced[*next]);
-                else if (!step.badCharacter) {
+                if (step.placesPicture) {
+                    image = placePictureFor(platform, picture, document, paragraph, run, std::move(image), replaced[*next]);
+                } else if (!step.badCharacter) {
                     if (document.replaceInRun(paragraph, run, step.pattern, step.text) != 0) replaced[*next] = true;
                 }
                 // Refused only where it would be written.

@@ -90,7 +90,8 @@ public:
             std::string& text = paragraphs_.back().found.text;
             // Deleted text shows as text only where the fill does not look:
             // in a run it visits, it is no text to it.
-            if (isWordElement(name, "t") || (isWordElement(name, "delText") && !runs_.back().found.filled)) textDepth_ = depth_;
+            const bool deletedText = isWordElement(name, "delText") && !runs_.back().found.filled;
+            if (isWordElement(name, "t") || deletedText) textDepth_ = depth_;
             else if (isWordElement(name, "tab")) text.push_back('\t');
             else if (isWordElement(name, "br") || isWordElement(name, "cr")) text.push_back('\n');
             else if (!isWordElement(name, "rPr") && !isWordElement(name, "lastRenderedPageBreak")) text.push_back(objectCharacter);

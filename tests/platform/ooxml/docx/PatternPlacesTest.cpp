@@ -30,7 +30,8 @@ std::string package(const std::string& body, const std::string& ns = test::wordN
         extra.push_back({"word/part.xml", partXml});
         override = "<Override PartName=\"/word/part.xml\" ContentType=\"" + wordType + kind + "\"/>";
     }
-    return test::zipParts(test::docxParts(test::documentXml(body, ns), test::contentTypesXml(test::documentType, override), extra));
+    return test::zipParts(
+        test::docxParts(test::documentXml(body, ns), test::contentTypesXml(test::documentType, override), extra));
 }
 
 std::string wordPart(const std::string& root, const std::string& content) {
@@ -62,19 +63,25 @@ TEST(PatternPlaces, TellWhereTheTextOfAPatternStands) {
          package("<w:tbl><w:tr><w:tc><w:p><w:r><w:pict><w:txbxContent><w:p>" + city +
                  "</w:p></w:txbxContent></w:pict></w:r></w:p></w:tc></w:tr></w:tbl>"),
          {{TextPlace::table}}},
-        {"a table in a header counts as the header", package("", test::wordNs, "header+xml",
-                                                            wordPart("hdr", "<w:tbl><w:tr><w:tc><w:p>" + city + "</w:p></w:tc></w:tr></w:tbl>")),
+        {"a table in a header counts as the header",
+         package("", test::wordNs, "header+xml",
+                 wordPart("hdr", "<w:tbl><w:tr><w:tc><w:p>" + city + "</w:p></w:tc></w:tr></w:tbl>")),
          {{TextPlace::headerOrFooter}}},
-        {"an endnote", package("", test::wordNs, "endnotes+xml", wordPart("endnotes", "<w:endnote w:id=\"1\"><w:p>" + city + "</w:p></w:endnote>")),
+        {"an endnote",
+         package("", test::wordNs, "endnotes+xml",
+                 wordPart("endnotes", "<w:endnote w:id=\"1\"><w:p>" + city + "</w:p></w:endnote>")),
          {{TextPlace::footnote}}},
-        {"a header in UTF-16", package("", test::wordNs, "header+xml",
-                                       utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:hdr xmlns:w=\"" + test::wordNs + "\"><w:p>" +
-                                             city + "</w:p></w:hdr>")),
+        {"a header in UTF-16",
+         package("", test::wordNs, "header+xml",
+                 utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:hdr xmlns:w=\"" + test::wordNs + "\"><w:p>" + city +
+                       "</w:p></w:hdr>")),
          {{TextPlace::headerOrFooter}}},
-        {"deleted text", package("<w:p><w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>City</w:delText></w:r></w:del></w:p>"),
+        {"deleted text",
+         package("<w:p><w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>City</w:delText></w:r></w:del></w:p>"),
          {{TextPlace::trackedChange}}},
         {"deleted text in a visited run is no text", package("<w:p><w:r><w:delText>City</w:delText></w:r></w:p>"), {}},
-        {"a simple field", package("<w:p><w:fldSimple w:instr=\"PAGE\">" + city + "</w:fldSimple></w:p>"), {{TextPlace::field}}},
+        {"a simple field", package("<w:p><w:fldSimple w:instr=\"PAGE\">" + city + "</w:fldSimple></w:p>"),
+         {{TextPlace::field}}},
         {"a smart tag", package("<w:p><w:smartTag w:element=\"place\">" + city + "</w:smartTag></w:p>"),
          {{TextPlace::otherMarkup}}},
         {"a Strict table", package("<w:tbl><w:tr><w:tc><w:p>" + city + "</w:p></w:tc></w:tr></w:tbl>", test::strictWordNs),
@@ -84,8 +91,8 @@ TEST(PatternPlaces, TellWhereTheTextOfAPatternStands) {
         {"split in a table", package("<w:tbl><w:tr><w:tc><w:p>" + run("Ci") + run("ty") + "</w:p></w:tc></w:tr></w:tbl>"),
          {{TextPlace::table}, true}},
         {"a text box's paragraph is apart from the one around it",
-         package("<w:p>" + run("Ci") + "<w:r><w:pict><w:txbxContent><w:p>" + run("x") + "</w:p></w:txbxContent></w:pict></w:r>" +
-                 run("ty") + "</w:p>"),
+         package("<w:p>" + run("Ci") + "<w:r><w:pict><w:txbxContent><w:p>" + run("x") +
+                 "</w:p></w:txbxContent></w:pict></w:r>" + run("ty") + "</w:p>"),
          {}},
         {"a visited run where an earlier tag overlaps it", package("<w:p>" + run("CityN") + "</w:p>"),
          {{}, false, true, 1}},
