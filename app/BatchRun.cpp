@@ -1,5 +1,6 @@
 #include "app/BatchRun.h"
 
+#include "app/ClosingLines.h"
 #include "donation/DonatePage.h"
 #include "generation/DocumentName.h"
 #include "generation/InformationWorkbook.h"
@@ -33,7 +34,7 @@ std::string readTemplate(const Platform& platform, const std::filesystem::path& 
 
 } // namespace
 
-void main(Platform& platform) {
+std::vector<std::string> main(Platform& platform) {
     const auto chosen = platform.fileDialog.chooseFile(templateDialogTitle);
     if (!chosen) {
         throw Failure(std::string("the template choice (\"") + templateDialogTitle +
@@ -60,9 +61,10 @@ void main(Platform& platform) {
     const std::vector<std::string> patterns = fillPatterns(table.tags);
     std::string image;
     DocumentNames names;
+    std::vector<bool> replaced(patterns.size());
     for (const RowRecord& row : table.rows) {
         ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
-        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
+        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names, replaced);
     }
 
     // Every document is saved by now; a failure of the end-of-run prompt says so first.
@@ -71,6 +73,18 @@ void main(Platform& platform) {
     } catch (const Failure& failure) {
         throw Failure(whatTheRunWrote(table.rows.size(), folder) + "; then " + failure.what());
     }
+
+    std::vector<std::string> lines{closingLine(table, folder)};
+    if (table.rows.empty()) return lines;
+    // Where the tags no document had replaced stand is looked for once, in
+    // the template as the rows' documents were opened from it, and only when
+    // there are some.
+    std::vector<std::size_t> unfilled;
+    for (std::size_t pattern = 0; pattern < patterns.size(); ++pattern)
+        if (!replaced[pattern]) unfilled.push_back(pattern);
+    if (unfilled.empty()) return lines;
+    for (std::string& note : unfilledNotes(patterns, unfilled, opener.placesOf(unfilled))) lines.push_back(std::move(note));
+    return lines;
 }
 
 namespace {

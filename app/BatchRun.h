@@ -6,14 +6,19 @@
 #include "platform/Platform.h"
 
 #include <string>
+#include <vector>
 
 namespace paperloom {
 
 inline constexpr const char* greeting = "Thank you for using Paperloom";
 inline constexpr const char* templateDialogTitle = "Choose your file";
 
-// Performs one run; throws Failure when any step fails.
-void main(Platform& platform);
+// Performs one run; throws Failure when any step fails. Returns the lines a
+// completed run ends with, for standard output: what it wrote and where,
+// then one note for each column whose tag no document had replaced (and for
+// a picture marker that placed no picture), saying where the template holds
+// its text out of the fill's reach.
+std::vector<std::string> main(Platform& platform);
 
 // Makes "Result/<nameOfFile> (Created at %d-%m-%y (Time %H-%M-%S))" with one
 // non-recursive make-directory call; returns that relative path.

@@ -21,7 +21,8 @@ int main() {
         paperloom::system::SystemBrowserLauncher browserLauncher;
         auto fileDialog = paperloom::system::makeSystemFileDialog(std::cin, std::cerr);
         paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher};
-        paperloom::main(platform);
+        for (const std::string& line : paperloom::main(platform)) std::cout << line << '\n';
+        std::cout.flush();
         return EXIT_SUCCESS;
     } catch (const paperloom::Failure& failure) {
         std::cerr << "Paperloom stopped: " << failure.what() << std::endl;

@@ -38,6 +38,7 @@ Table getExcelFile(const system::FileSystem& fileSystem) {
         ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
 
     Table table;
+    table.sheet = sheet.name;
     table.tags.reserve(sheet.header.size());
     for (const ooxml::CellValue& header : sheet.header) table.tags.push_back(trimUnicodeSpace(textForm(header)));
 

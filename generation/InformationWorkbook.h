@@ -40,6 +40,7 @@ std::string cellLocation(const RowRecord& row, std::string_view tag);
 struct Table {
     std::vector<std::string> tags;  // header labels in column order, trimmed
     std::vector<RowRecord> rows;    // in sheet order
+    std::string sheet;              // the name of the sheet read, the first
 };
 
 // Reads "InformationForPaperloom.xlsx" from the working directory through fileSystem.

@@ -80,10 +80,11 @@ private:
 
 // Removes the marker from the run; where it was there, places the picture in
 // a new run at the end of the paragraph, asking for the picture first when
-// image is empty. Returns the picture path.
+// image is empty, and sets removed. Returns the picture path.
 std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::WordDocument& document,
-                            std::size_t paragraph, std::size_t run, std::string image) {
+                            std::size_t paragraph, std::size_t run, std::string image, std::vector<bool>::reference removed) {
     if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return image;
+    removed = true;
     if (image.empty()) {
         const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
         if (!chosen) {
@@ -104,10 +105,11 @@ std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::W
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
                                  const std::vector<std::string>& tags, const RowRecord& row,
                                  const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image, DocumentNames& names) {
+                                 std::string image, DocumentNames& names, std::vector<bool>& replaced) {
     checkOpenedFor(document, tags);
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Step> steps = stepsFor(tags, row);
+    if (replaced.size() < steps.size()) replaced.resize(steps.size());
     PictureReader picture(platform.fileSystem);
 
     for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
@@ -121,8 +123,11 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
             for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
-                if (step.placesPicture) image = placePictureFor(platform, picture, document, paragraph, run, std::move(image));
-                else if (!step.badCharacter) document.replaceInRun(paragraph, run, step.pattern, step.text);
+                if (step.placesPicture) {
+                    image = placePictureFor(platform, picture, document, paragraph, run, std::move(image), replaced[*next]);
+                } else if (!step.badCharacter) {
+                    if (document.replaceInRun(paragraph, run, step.pattern, step.text) != 0) replaced[*next] = true;
+                }
                 // Refused only where it would be written.
                 else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
             }

@@ -25,10 +25,13 @@ std::vector<std::string> fillPatterns(const std::vector<std::string>& tags);
 // Returns the picture path: image as passed in, or the one chosen in the
 // picture dialog when the template holds the marker and image was empty.
 // names is the run's memory of the document names given so far; the
-// document's name is picked from it and added to it.
+// document's name is picked from it and added to it. replaced has one place
+// per fillPatterns pattern (it is grown to that when shorter): the fill sets
+// those of the marker and the tags it replaced or removed at least once, so
+// that over a run it tells which were never filled.
 std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
                                  const std::vector<std::string>& tags, const RowRecord& row,
                                  const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image, DocumentNames& names);
+                                 std::string image, DocumentNames& names, std::vector<bool>& replaced);
 
 } // namespace paperloom

@@ -121,12 +121,13 @@ TEST_F(EndToEnd, FillsOneDocumentPerRow) {
     const Outcome outcome = run("Offer.docx\npicture.png\n");
 
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, greetingLine);
     EXPECT_NE(outcome.err.find("Choose your file"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Choose image file:"), std::string::npos) << outcome.err;
 
     const auto folders = entries(directory.path() / "Result");
     ASSERT_EQ(folders.size(), 1u);
+    // The closing line follows the greeting, on standard output.
+    EXPECT_EQ(outcome.out, greetingLine + "Wrote 2 documents to \"Result/" + folders[0].filename().string() + "\"." + lineEnd);
     EXPECT_EQ(folders[0].filename().string().rfind("Offer.docx (Created at ", 0), 0u);
     const auto documents = entries(folders[0]);
     ASSERT_EQ(documents.size(), 2u);

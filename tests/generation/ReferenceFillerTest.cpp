@@ -42,17 +42,22 @@ std::string replacedAll(const std::string& text, const std::string& pattern, con
 
 // Fills document as the filler should; returns false where the filler must
 // refuse the row (a value it cannot write, at the moment it would write it).
+// Sets replaced's places, by fillPatterns, of the marker and the tags it
+// removed or replaced.
 bool referenceFill(WordDocument& document, const std::vector<std::string>& tags, const std::vector<std::string>& values,
-                   const ooxml::PictureFile& picture) {
+                   const ooxml::PictureFile& picture, std::vector<bool>& replaced) {
+    replaced.assign(tags.size() + 1, false);
     for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
         const std::size_t runs = document.runCount(paragraph);
         for (std::size_t run = 0; run < runs; ++run) {
             std::string text = document.runText(paragraph, run);
             const bool marker = text.find(imageMarker) != std::string::npos;
+            if (marker) replaced[0] = true;
             text = replacedAll(text, imageMarker, "");
             for (std::size_t column = 0; column < tags.size(); ++column) {
                 const bool written = !tags[column].empty() && text.find(tags[column]) != std::string::npos;
                 if (written && values[column].find(bell) != std::string::npos) return false;
+                if (written) replaced[column + 1] = true;
                 text = replacedAll(text, tags[column], values[column]);
             }
             if (text != document.runText(paragraph, run)) document.setRunText(paragraph, run, text);
@@ -203,13 +208,16 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
         test::writePackage(templatePath, test::templateParts(bodyXml(c)));
 
         WordDocument expected = test::openDocument(templatePath);
-        const bool written = referenceFill(expected, c.tags, c.values, pictureFile);
+        std::vector<bool> wantedReplaced;
+        const bool written = referenceFill(expected, c.tags, c.values, pictureFile, wantedReplaced);
 
         WordDocument document = test::openDocument(templatePath, fillPatterns(c.tags));
         const RowRecord row{0, 2, std::vector<ooxml::CellValue>(c.values.begin(), c.values.end())};
         bool filled = true;
+        std::vector<bool> replaced;
         try {
-            EXPECT_EQ(generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names), picture);
+            EXPECT_EQ(generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names, replaced),
+                      picture);
         } catch (const Failure& failure) {
             filled = false;
             EXPECT_NE(std::string(failure.what()).find("U+0007"), std::string::npos) << failure.what();
@@ -224,6 +232,7 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
         test::saveDocument(expected, expectedPath);
         const Shown wanted = shown(expectedPath);
         ASSERT_EQ(shown(stage.path("Result") / ("row" + std::to_string(number) + " - T.docx")), wanted);
+        EXPECT_EQ(replaced, wantedReplaced);
         if (wanted.pictures > 0) ++withPictures;
     }
     // The cases reach what they are meant to.

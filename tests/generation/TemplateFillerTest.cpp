@@ -30,12 +30,14 @@ class Filler : public ::testing::Test {
 protected:
     test::MemoryStage stage;
     DocumentNames names; // the run's, across the fills of one test
+    std::vector<bool> replaced; // the same: which patterns some fill replaced
 
     void SetUp() override { stage.fileSystem.addDirectory(resultFolder); }
     // An empty result folder and a fresh run, for a table's next case.
     void startAgain() {
         stage.fileSystem.files.clear();
         names = DocumentNames();
+        replaced.clear();
     }
 
     // Fills a template holding bodyXml (and an optional header) with one row
@@ -46,7 +48,7 @@ protected:
         WordDocument document =
             WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx", fillPatterns(tags));
         const RowRecord row{0, 2, values};
-        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
+        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names, replaced);
     }
 
     std::string savedPath(const std::string& name) const { return std::string(resultFolder) + "/" + name; }
@@ -274,11 +276,12 @@ TEST(FillerOnDisk, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
     test::Stage stage;
     std::filesystem::create_directories(stage.path(resultFolder));
     DocumentNames names;
+    std::vector<bool> replaced;
     const auto fill = [&](const std::string& firstValue) {
         WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))),
                                                         "Offer.docx", fillPatterns({"File"}));
         generateWordDocument(stage.platform, document, {"File"}, RowRecord{0, 2, std::vector<CellValue>{CellValue(firstValue)}},
-                             resultFolder, "Offer.docx", "", names);
+                             resultFolder, "Offer.docx", "", names, replaced);
     };
     const std::string extension = " - Offer.docx";
     const std::string longest(system::nameLengthLimit - extension.size(), 'a');
@@ -318,7 +321,7 @@ TEST_F(Filler, RefusesADocumentOpenedForOtherTags) {
                                                    fillPatterns({"Name", "File"})}) {
         WordDocument document = WordDocument::fromBytes(bytes, "Offer.docx", opened);
         EXPECT_THROW(generateWordDocument(stage.platform, document, {"File", "Name"}, row, resultFolder, "Offer.docx",
-                                          "", names),
+                                          "", names, replaced),
                      Failure);
     }
     EXPECT_TRUE(savedNames().empty());

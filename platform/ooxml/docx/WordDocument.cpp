@@ -294,6 +294,13 @@ WordDocument DocumentOpener::open(std::string bytes, const std::string& displayN
     return WordDocument(last_, lastPatterns_, savedParts_);
 }
 
+TemplatePlaces DocumentOpener::placesOf(const std::vector<std::size_t>& which) const {
+    if (!last_ || !lastPatterns_) throw Failure("no template was opened to look for tags in; this is a fault of Paperloom itself");
+    const ParsedTemplate& parsed = *last_;
+    return findPatternPlaces({parsed.package, parsed.contentTypes, parsed.mainPart, parsed.mainXml, parsed.who},
+                             lastPatterns_->patterns, lastPatterns_->search, which);
+}
+
 std::size_t WordDocument::paragraphCount() const { return parsed_->index.paragraphs.size(); }
 
 namespace {
@@ -416,6 +423,7 @@ void followReplacement(const TemplatePatterns& patterns, MayHold& mayHold, std::
 } // namespace
 
 const std::vector<std::string>& WordDocument::patterns() const { return patterns_->patterns; }
+
 
 std::optional<std::size_t> WordDocument::nextPatternIn(std::size_t paragraph, std::size_t run, std::size_t from) const {
     const IndexedParagraph& p = paragraphAt(*parsed_, paragraph);

@@ -10,6 +10,8 @@
 // in only what changed, so everything the fill does not touch stays
 // byte-identical.
 
+#include "platform/ooxml/docx/PatternPlaces.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -122,6 +124,12 @@ class DocumentOpener {
 public:
     WordDocument open(std::string bytes, const std::string& displayName,
                       const std::vector<std::string>& patterns = {});
+    // Where the last template opened holds the text of the patterns it was
+    // last opened for, patterns[i] for each i of which, out of a fill's
+    // reach (PatternPlaces.h). It walks the template's text parts again:
+    // meant for once per template, for the patterns its documents' fills
+    // never found. Throws when nothing was opened yet.
+    TemplatePlaces placesOf(const std::vector<std::size_t>& which) const;
 
 private:
     std::shared_ptr<const ParsedTemplate> last_;
