@@ -56,11 +56,11 @@ void main(Platform& platform) {
     // Every row's document is opened for the same patterns, so which of them
     // the template's runs hold is found once.
     const std::vector<std::string> patterns = fillPatterns(table.tags);
-    std::string image;
+    RunPicture picture;
     DocumentNames names;
     for (const RowRecord& row : table.rows) {
         ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
-        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names);
+        generateWordDocument(platform, doc, table.tags, row, folder, wordFile, picture, names);
     }
 
     // Every document is saved by now; a failure of the end-of-run prompt says so first.

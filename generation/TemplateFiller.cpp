@@ -1,7 +1,9 @@
 #include "generation/TemplateFiller.h"
 
 #include "generation/TextForm.h"
+#include "platform/ooxml/image/Picture.h"
 #include "platform/system/AtomicSave.h"
+#include "platform/util/ByteSize.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
@@ -59,32 +61,21 @@ void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::
                   describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-// The picture file, read through the file system once per document: every
-// marker run of the document shares its media part.
-class PictureReader {
-public:
-    explicit PictureReader(const system::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
-    const ooxml::PictureFile& read(const std::string& image) {
-        if (!picture_ || picture_->name != image) {
-            picture_ = ooxml::PictureFile{image, fileSystem_.readFile(pathFromUtf8(image), "the picture " + inQuotes(image),
-                                                                      "a picture file (PNG, JPEG, GIF, BMP or TIFF)",
-                                                                      system::anySize)};
-        }
-        return *picture_;
-    }
-
-private:
-    const system::FileSystem& fileSystem_;
-    std::optional<ooxml::PictureFile> picture_;
-};
-
 // Removes the marker from the run; where it was there, places the picture in
-// a new run at the end of the paragraph, asking for the picture first when
-// image is empty. Returns the picture path.
-std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::WordDocument& document,
-                            std::size_t paragraph, std::size_t run, std::string image) {
-    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return image;
-    if (image.empty()) {
+// a new run at the end of the paragraph.
+void placePictureFor(Platform& platform, RunPicture& picture, ooxml::WordDocument& document, std::size_t paragraph,
+                     std::size_t run) {
+    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return;
+    const ooxml::PictureFile& file = picture.file(platform);
+    const std::size_t pictureRun = document.appendRun(paragraph);
+    document.placePicture(paragraph, pictureRun, file);
+}
+
+} // namespace
+
+const ooxml::PictureFile& RunPicture::file(Platform& platform) {
+    if (file_) return *file_;
+    if (path_.empty()) {
         const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
         if (!chosen) {
             throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
@@ -92,23 +83,31 @@ std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::W
                           "Paperloom again and choose a picture file, or remove {{image}} from "
                           "the template.");
         }
-        image = utf8Path(*chosen);
+        path_ = utf8Path(*chosen);
     }
-    const std::size_t pictureRun = document.appendRun(paragraph);
-    document.placePicture(paragraph, pictureRun, picture.read(image));
-    return image;
+    // A file that is no picture, or far too large, is refused before it is
+    // read whole: a huge file would otherwise be held in memory for nothing.
+    const std::filesystem::path path = pathFromUtf8(path_);
+    const std::string description = "the picture " + inQuotes(path_);
+    const std::string expected = "a picture file (PNG, JPEG, GIF, BMP or TIFF)";
+    const system::FileStart start =
+        platform.fileSystem.readFileStart(path, description, expected, ooxml::pictureSignatureSize);
+    ooxml::pictureFormat(start.bytes, path_);
+    if (start.size > largest_) {
+        throw Failure(description + " is " + describeByteSize(start.size) + ", more than the " +
+                      describeByteSize(largest_) + " a picture placed in a document may have; save it with fewer "
+                      "pixels or in a compressed format (PNG or JPEG), or choose another picture");
+    }
+    file_.emplace(path_, platform.fileSystem.readFile(path, description, expected, largest_));
+    return *file_;
 }
 
-} // namespace
-
-std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
-                                 const std::vector<std::string>& tags, const RowRecord& row,
-                                 const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image, DocumentNames& names) {
+void generateWordDocument(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
+                          const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
+                          RunPicture& picture, DocumentNames& names) {
     checkOpenedFor(document, tags);
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Step> steps = stepsFor(tags, row);
-    PictureReader picture(platform.fileSystem);
 
     for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
         // The runs as they stand before the paragraph is filled: those
@@ -121,7 +120,7 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
             for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
-                if (step.placesPicture) image = placePictureFor(platform, picture, document, paragraph, run, std::move(image));
+                if (step.placesPicture) placePictureFor(platform, picture, document, paragraph, run);
                 else if (!step.badCharacter) document.replaceInRun(paragraph, run, step.pattern, step.text);
                 // Refused only where it would be written.
                 else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
@@ -136,7 +135,6 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         // Looking the name up or saving under it: the name is the row's.
         throw documentNameTooLong(tags, row, refused.path());
     }
-    return image;
 }
 
 } // namespace paperloom

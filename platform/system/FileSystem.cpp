@@ -1,8 +1,8 @@
 // The portable half of SystemFileSystem: listing, making a directory, testing
 // for an entry, comparing two names and removing a file through
-// std::filesystem, and reading a file whole through RegularFile. Renaming and the
-// operations that must not replace a file are each system's own
-// (FileSystem*.cpp, NoReplaceRename*.cpp).
+// std::filesystem, and reading a file, whole or its first bytes, through
+// RegularFile. Renaming and the operations that must not replace a file are
+// each system's own (FileSystem*.cpp, NoReplaceRename*.cpp).
 
 #include "platform/system/FileSystem.h"
 
@@ -34,9 +34,9 @@ std::string renameFailureMessage(const std::filesystem::path& from, const std::f
            "the second name is in the way";
 }
 
-std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest) {
-    return description + " is larger than " + describeByteSize(largest) +
-           ", far beyond any real document; choose another file";
+std::string fileTooLargeMessage(const std::string& description, std::uint64_t size, std::uint64_t largest) {
+    return description + " is " + describeByteSize(size) + ", more than the " + describeByteSize(largest) +
+           " Paperloom reads; choose a smaller file";
 }
 
 std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::path& directory) const {
@@ -110,8 +110,14 @@ bool SystemFileSystem::sameFile(const std::filesystem::path& first, const std::f
 std::string SystemFileSystem::readFile(const std::filesystem::path& path, const std::string& description,
                                        const std::string& expected, std::uint64_t largest) const {
     RegularFile file(path, description, expected);
-    if (file.size() > largest) throw Failure(fileTooLargeMessage(description, largest));
+    if (file.size() > largest) throw Failure(fileTooLargeMessage(description, file.size(), largest));
     return file.readAll();
+}
+
+FileStart SystemFileSystem::readFileStart(const std::filesystem::path& path, const std::string& description,
+                                          const std::string& expected, std::size_t count) const {
+    RegularFile file(path, description, expected);
+    return FileStart{file.readStart(count), file.size()};
 }
 
 bool SystemFileSystem::removeFile(const std::filesystem::path& path) const noexcept {

@@ -190,8 +190,8 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
     test::Stage stage;
     std::filesystem::create_directories(stage.path("Result"));
     const ooxml::PictureFile pictureFile{utf8Path(stage.path("picture.png")), test::tinyPng(2, 1)};
-    test::writeFile(stage.path("picture.png"), pictureFile.bytes);
-    const std::string picture = pictureFile.name;
+    test::writeFile(stage.path("picture.png"), *pictureFile.bytes);
+    RunPicture picture(pictureFile.name);
     DocumentNames names;
     Draw draw(20261218);
     std::size_t refused = 0;
@@ -209,7 +209,7 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
         const RowRecord row{0, 2, std::vector<ooxml::CellValue>(c.values.begin(), c.values.end())};
         bool filled = true;
         try {
-            EXPECT_EQ(generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names), picture);
+            generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names);
         } catch (const Failure& failure) {
             filled = false;
             EXPECT_NE(std::string(failure.what()).find("U+0007"), std::string::npos) << failure.what();

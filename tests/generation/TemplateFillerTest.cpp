@@ -39,14 +39,22 @@ protected:
     }
 
     // Fills a template holding bodyXml (and an optional header) with one row
-    // whose sheet row number is 2; returns the image path the filler returns.
+    // whose sheet row number is 2; returns the picture's path as the fill
+    // leaves it.
     std::string fill(const std::string& bodyXml, const std::vector<std::string>& tags,
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
+        RunPicture picture(image);
+        fillWith(picture, bodyXml, tags, values, headerText);
+        return picture.path();
+    }
+    // The same with the run's picture, which outlives the fill.
+    void fillWith(RunPicture& picture, const std::string& bodyXml, const std::vector<std::string>& tags,
+                  const std::vector<CellValue>& values, const std::string& headerText = "") {
         WordDocument document =
             WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx", fillPatterns(tags));
         const RowRecord row{0, 2, values};
-        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names);
+        generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", picture, names);
     }
 
     std::string savedPath(const std::string& name) const { return std::string(resultFolder) + "/" + name; }
@@ -57,6 +65,10 @@ protected:
         return WordDocument::fromBytes(stage.fileSystem.contentOf(savedPath(name)), savedPath(name));
     }
     std::vector<std::string> savedNames() const { return stage.list(resultFolder); }
+    std::size_t calls(test::MemoryFileSystem::Operation operation) const {
+        return static_cast<std::size_t>(std::count_if(stage.fileSystem.calls.begin(), stage.fileSystem.calls.end(),
+                                                      [&](const auto& call) { return call.operation == operation; }));
+    }
     std::string savedXml() const { return savedPackage().read("word/document.xml"); }
 };
 
@@ -167,12 +179,20 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
     EXPECT_EQ(std::count_if(pictureParts.begin(), pictureParts.end(),
                             [](const std::string& name) { return name.rfind("word/media/", 0) == 0; }),
               1);  // the four pictures share the one file's media part
-    // The picture file was read once for the document.
-    EXPECT_EQ(std::count_if(stage.fileSystem.calls.begin(), stage.fileSystem.calls.end(),
-                            [](const auto& call) {
-                                return call.operation == test::MemoryFileSystem::Operation::readFile;
-                            }),
-              1);
+}
+
+// The picture is asked for and read once a run: every document of the run
+// places the same bytes.
+TEST_F(Filler, ReadsThePictureOnceForAllTheRunsDocuments) {
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    stage.dialog.answers.push_back("picture.png");
+    RunPicture picture;
+    fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Jane"});
+    fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Bob"});
+    EXPECT_EQ(picture.path(), "picture.png");
+    EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{imageDialogTitle});
+    EXPECT_EQ(calls(test::MemoryFileSystem::Operation::readFile), 1u);
+    EXPECT_EQ(savedPackage("Bob - Offer.docx").read("word/media/image1.png"), test::tinyPng(2, 1));
 }
 
 TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
@@ -277,8 +297,9 @@ TEST(FillerOnDisk, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
     const auto fill = [&](const std::string& firstValue) {
         WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))),
                                                         "Offer.docx", fillPatterns({"File"}));
+        RunPicture picture;
         generateWordDocument(stage.platform, document, {"File"}, RowRecord{0, 2, std::vector<CellValue>{CellValue(firstValue)}},
-                             resultFolder, "Offer.docx", "", names);
+                             resultFolder, "Offer.docx", picture, names);
     };
     const std::string extension = " - Offer.docx";
     const std::string longest(system::nameLengthLimit - extension.size(), 'a');
@@ -317,8 +338,9 @@ TEST_F(Filler, RefusesADocumentOpenedForOtherTags) {
     for (const std::vector<std::string>& opened : {std::vector<std::string>{}, fillPatterns({"File"}),
                                                    fillPatterns({"Name", "File"})}) {
         WordDocument document = WordDocument::fromBytes(bytes, "Offer.docx", opened);
+        RunPicture picture;
         EXPECT_THROW(generateWordDocument(stage.platform, document, {"File", "Name"}, row, resultFolder, "Offer.docx",
-                                          "", names),
+                                          picture, names),
                      Failure);
     }
     EXPECT_TRUE(savedNames().empty());
@@ -343,6 +365,43 @@ TEST_F(Filler, EndsTheRowWhenThePictureCannotBeHad) {
               "cannot open the picture 'missing.png' (No such file or directory); check that the file exists and is "
               "readable");
     EXPECT_TRUE(savedNames().empty());
+}
+
+// A picture file is told from its first bytes and its size before it is
+// read whole: a huge file that is no picture, or a picture larger than the
+// limit (a stand-in for 256 MiB here), is refused without reading the rest.
+TEST_F(Filler, RefusesAPictureByItsFirstBytesAndItsSizeBeforeReadingIt) {
+    constexpr std::uint64_t largest = 1024;
+    const std::string gifHeader = test::tinyGif().substr(0, 13);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // empty: the picture is placed
+    };
+    const Case cases[] = {
+        {"zeros", std::string(4096, '\0'),
+         "picture 'picture.gif' is not in a picture format that can be placed; the formats accepted are PNG, JPEG, "
+         "GIF, BMP or TIFF: save it in one of them or choose another picture"},
+        {"a GIF header and more than the limit", gifHeader + std::string(4096, 'x'),
+         "the picture 'picture.gif' is 4109 bytes, more than the 1024 bytes a picture placed in a document may have; "
+         "save it with fewer pixels or in a compressed format (PNG or JPEG), or choose another picture"},
+        {"a WebP file", std::string("RIFF\x10\0\0\0WEBP", 12) + std::string(4096, 'x'),
+         "picture 'picture.gif' is a WebP picture, which cannot be placed; the formats accepted are PNG, JPEG, GIF, "
+         "BMP or TIFF: save it in one of them or choose another picture"},
+        {"a GIF of the largest size", test::tinyGif() + std::string(largest - test::tinyGif().size(), 'x'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        stage.fileSystem.calls.clear();
+        stage.fileSystem.addFile("picture.gif", c.bytes);
+        RunPicture picture("picture.gif", largest);
+        const auto fillRow = [&] { fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Jane"}); };
+        if (c.message.empty()) fillRow();
+        else EXPECT_EQ(test::failureOf(fillRow), c.message);
+        EXPECT_EQ(calls(test::MemoryFileSystem::Operation::readFile), c.message.empty() ? 1u : 0u);
+        EXPECT_EQ(savedNames().size(), c.message.empty() ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
         isDirectory,
         sameFile,
         readFile,
+        readFileStart,
         writeNewFile,
         renameNoReplace,
         linkNoReplace,
@@ -171,13 +172,15 @@ public:
     std::string readFile(const std::filesystem::path& path, const std::string& description,
                          const std::string& expected, std::uint64_t largest) const override {
         check(Operation::readFile, path);
-        if (isDirectoryKey(key(path))) throw Failure(description + " is a folder; expected " + expected);
-        const auto found = files.find(key(path));
-        if (found == files.end())
-            throw Failure("cannot open " + description +
-                          " (No such file or directory); check that the file exists and is readable");
-        if (found->second.size() > largest) throw Failure(system::fileTooLargeMessage(description, largest));
-        return found->second;
+        const std::string& bytes = regularFile(path, description, expected);
+        if (bytes.size() > largest) throw Failure(system::fileTooLargeMessage(description, bytes.size(), largest));
+        return bytes;
+    }
+    system::FileStart readFileStart(const std::filesystem::path& path, const std::string& description,
+                                    const std::string& expected, std::size_t count) const override {
+        check(Operation::readFileStart, path);
+        const std::string& bytes = regularFile(path, description, expected);
+        return {bytes.substr(0, count), bytes.size()};
     }
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         check(Operation::writeNewFile, path);
@@ -262,6 +265,16 @@ private:
             if (fault.nameTooLong) throw system::NameTooLong(fault.message, path);
             throw Failure(fault.message);
         }
+    }
+    // The bytes of the file path, refused as the real reads refuse a folder or a missing file.
+    const std::string& regularFile(const std::filesystem::path& path, const std::string& description,
+                                   const std::string& expected) const {
+        if (isDirectoryKey(key(path))) throw Failure(description + " is a folder; expected " + expected);
+        const auto found = files.find(key(path));
+        if (found == files.end())
+            throw Failure("cannot open " + description +
+                          " (No such file or directory); check that the file exists and is readable");
+        return found->second;
     }
     void requireFolderOf(const std::filesystem::path& path) const {
         if (!isDirectoryKey(parentOf(key(path))))

@@ -225,7 +225,7 @@ struct PlacedMedia {
     std::string source; // the picture file's name
     std::string partName;
     std::string relationshipId;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes; // the picture file's, shared with the caller's
     PictureInfo info;
 };
 
@@ -522,7 +522,7 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
         PlacedMedia placed;
         placed.source = picture.name;
         placed.bytes = picture.bytes;
-        placed.info = inspectPicture(placed.bytes, picture.name);
+        placed.info = inspectPicture(*placed.bytes, picture.name);
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));
@@ -669,7 +669,7 @@ std::string WordDocument::packageBytes() const {
             // costs more than the rest of the document and saves nothing.
             const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
                                     placed.info.extension == "gif";
-            writer.add(placed.partName, placed.bytes,
+            writer.add(placed.partName, *placed.bytes,
                        compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
         }
     }

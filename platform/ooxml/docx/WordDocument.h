@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace paperloom::ooxml {
@@ -25,10 +26,13 @@ struct DocumentEdits;    // what one document changed
 class EncodedPartCache;  // compressed parts that come out the same in every document
 
 // A picture file as the caller read it: its name (UTF-8, as messages give
-// it, and what tells one picture from another) and its bytes.
+// it, and what tells one picture from another) and its bytes, shared by
+// every document that places it, so a run holds one copy of them.
 struct PictureFile {
+    PictureFile(std::string fileName, std::string fileBytes)
+        : name(std::move(fileName)), bytes(std::make_shared<const std::string>(std::move(fileBytes))) {}
     std::string name;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
 };
 
 class WordDocument {
