@@ -5,10 +5,12 @@
 #include "platform/system/AtomicSave.h"
 #include "platform/util/ByteSize.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace paperloom {
@@ -61,14 +63,44 @@ void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::
                   describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
+std::string rowLocation(const RowRecord& row) {
+    return describeLocation({.workbook = informationWorkbookName,
+                             .sheet = row.sheet ? *row.sheet : std::string(),
+                             .row = std::to_string(row.sheetRow)});
+}
+
 // Removes the marker from the run; where it was there, places the picture in
 // a new run at the end of the paragraph.
 void placePictureFor(Platform& platform, RunPicture& picture, ooxml::WordDocument& document, std::size_t paragraph,
-                     std::size_t run) {
-    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return;
-    const ooxml::PictureFile& file = picture.file(platform);
-    const std::size_t pictureRun = document.appendRun(paragraph);
-    document.placePicture(paragraph, pictureRun, file);
+                     std::size_t run, const RowRecord& row) {
+    try {
+        if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return;
+        const ooxml::PictureFile& file = picture.file(platform);
+        const std::size_t pictureRun = document.appendRun(paragraph);
+        document.placePicture(paragraph, pictureRun, file);
+    } catch (const ooxml::MainPartTooLarge& tooLarge) {
+        throw Failure(rowLocation(row) + ": the pictures placed for " + imageMarker +
+                      " would make the document's text larger than " + describeByteSize(tooLarge.largest()) +
+                      ", the most a part of a Word document may hold, so the row's document is not written. Use " +
+                      imageMarker + " in fewer places.");
+    }
+}
+
+// Replaces the step's tag in the run by its value; returns how many times.
+// A value that would make the document too large is refused with its cell
+// named: it grows mostly where values hold later columns' tags, which are
+// replaced in them in turn, so that each copy multiplies the text.
+std::size_t replaceValue(ooxml::WordDocument& document, std::size_t paragraph, std::size_t run, const Step& step,
+                         const RowRecord& row) {
+    try {
+        return document.replaceInRun(paragraph, run, step.pattern, step.text);
+    } catch (const ooxml::MainPartTooLarge& tooLarge) {
+        throw Failure(cellLocation(row, step.pattern) + ": writing the value would make the document's text larger "
+                      "than " + describeByteSize(tooLarge.largest()) + ", the most a part of a Word document may "
+                      "hold, so the row's document is not written. Shorten the value or use its tag in fewer "
+                      "places; if it holds the tags of later columns, remove them: they are replaced in it too, and "
+                      "each copy multiplies the text.");
+    }
 }
 
 } // namespace
@@ -102,9 +134,11 @@ const ooxml::PictureFile& RunPicture::file(Platform& platform) {
     return *file_;
 }
 
-void generateWordDocument(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
-                          const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
-                          RunPicture& picture, DocumentNames& names) {
+namespace {
+
+void fillAndSave(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
+                 const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
+                 RunPicture& picture, DocumentNames& names) {
     checkOpenedFor(document, tags);
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Step> steps = stepsFor(tags, row);
@@ -120,8 +154,8 @@ void generateWordDocument(Platform& platform, ooxml::WordDocument& document, con
             for (std::optional<std::size_t> next = document.nextPatternIn(paragraph, run, 0); next;
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
-                if (step.placesPicture) placePictureFor(platform, picture, document, paragraph, run);
-                else if (!step.badCharacter) document.replaceInRun(paragraph, run, step.pattern, step.text);
+                if (step.placesPicture) placePictureFor(platform, picture, document, paragraph, run, row);
+                else if (!step.badCharacter) replaceValue(document, paragraph, run, step, row);
                 // Refused only where it would be written.
                 else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
             }
@@ -134,6 +168,19 @@ void generateWordDocument(Platform& platform, ooxml::WordDocument& document, con
     } catch (const system::NameTooLong& refused) {
         // Looking the name up or saving under it: the name is the row's.
         throw documentNameTooLong(tags, row, refused.path());
+    }
+}
+
+} // namespace
+
+void generateWordDocument(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
+                          const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
+                          RunPicture& picture, DocumentNames& names) {
+    try {
+        fillAndSave(platform, document, tags, row, resultFolder, wordFile, picture, names);
+    } catch (const std::bad_alloc&) {
+        throw Failure(rowLocation(row) + ": Paperloom ran out of memory filling and saving the row's document, "
+                      "which was not written; close other programs and run again, or shorten the row's values");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/util/Utf8Path.h"
 
+#include <new>
 #include <system_error>
 
 namespace paperloom::system {
@@ -111,7 +112,12 @@ std::string SystemFileSystem::readFile(const std::filesystem::path& path, const 
                                        const std::string& expected, std::uint64_t largest) const {
     RegularFile file(path, description, expected);
     if (file.size() > largest) throw Failure(fileTooLargeMessage(description, file.size(), largest));
-    return file.readAll();
+    try {
+        return file.readAll();
+    } catch (const std::bad_alloc&) {
+        throw Failure("Paperloom ran out of memory reading " + description + " (" + describeByteSize(file.size()) +
+                      "); close other programs and run again, or choose a smaller file");
+    }
 }
 
 FileStart SystemFileSystem::readFileStart(const std::filesystem::path& path, const std::string& description,

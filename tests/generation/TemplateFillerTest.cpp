@@ -404,5 +404,71 @@ TEST_F(Filler, RefusesAPictureByItsFirstBytesAndItsSizeBeforeReadingIt) {
     }
 }
 
+// A row whose values would make the document's text pass the limit (a
+// stand-in for 256 MiB here) stops at the value that would take it past,
+// before the text grows, with that cell named; nothing is saved for it.
+TEST_F(Filler, StopsARowWhoseDocumentWouldGrowPastTheLimit) {
+    const auto times = [](const std::string& text, std::size_t count) {
+        std::string all;
+        for (std::size_t i = 0; i < count; ++i) all += text;
+        return all;
+    };
+    const std::string advice =
+        ": writing the value would make the document's text larger than 16384 bytes, the most a part of a Word "
+        "document may hold, so the row's document is not written. Shorten the value or use its tag in fewer places; "
+        "if it holds the tags of later columns, remove them: they are replaced in it too, and each copy multiplies "
+        "the text.";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> tags;
+        std::vector<CellValue> values;
+        std::string message; // empty: the document is saved
+    };
+    const Case cases[] = {
+        // 30 B tags, each giving 30 C tags: 27,000 characters of C's value.
+        {"values holding later tags", paragraph({"A"}), {"A", "B", "C"},
+         {CellValue(times("B ", 30)), CellValue(times("C ", 30)), CellValue(times("x", 30))},
+         "workbook 'InformationForPaperloom.xlsx', row 2, column 'C'" + advice},
+        {"a long value in many places", paragraph({times("A ", 200)}), {"A"}, {CellValue(times("x", 100))},
+         "workbook 'InformationForPaperloom.xlsx', row 2, column 'A'" + advice},
+        {"pictures in many places", times(paragraph({"{{image}}"}), 30), {"A"}, {CellValue("Jane")},
+         "workbook 'InformationForPaperloom.xlsx', row 2: the pictures placed for {{image}} would make the "
+         "document's text larger than 16384 bytes, the most a part of a Word document may hold, so the row's "
+         "document is not written. Use {{image}} in fewer places."},
+        {"values holding later tags within the limit", paragraph({"A"}), {"A", "B", "C"},
+         {CellValue(times("B ", 5)), CellValue(times("C ", 5)), CellValue("x")}, ""},
+    };
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+        WordDocument document = WordDocument::fromBytes(test::zipParts(templateParts(c.body)), "Offer.docx",
+                                                        fillPatterns(c.tags));
+        document.setLargestMainPart(16384);
+        RunPicture picture("picture.png");
+        const auto fillRow = [&] {
+            generateWordDocument(stage.platform, document, c.tags, RowRecord{0, 2, c.values}, resultFolder,
+                                 "Offer.docx", picture, names);
+        };
+        if (c.message.empty()) fillRow();
+        else EXPECT_EQ(test::failureOf(fillRow), c.message);
+        EXPECT_EQ(savedNames().size(), c.message.empty() ? 1u : 0u);
+    }
+}
+
+// Running out of memory while a row's document is filled or saved is a
+// failure naming the row, not an unexpected error.
+TEST_F(Filler, NamesTheRowWhenMemoryRunsOut) {
+    stage.fileSystem.failAt(test::MemoryFileSystem::Operation::writeNewFile, "", "");
+    stage.fileSystem.faults.back().outOfMemory = true;
+    EXPECT_EQ(test::failureOf([&] { fill(paragraph({"Name"}), {"Name"}, {CellValue("Jane")}); }),
+              "workbook 'InformationForPaperloom.xlsx', row 2: Paperloom ran out of memory filling and saving the "
+              "row's document, which was not written; close other programs and run again, or shorten the row's "
+              "values");
+    EXPECT_TRUE(savedNames().empty());
+}
+
 } // namespace
 } // namespace paperloom

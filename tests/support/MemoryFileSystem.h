@@ -20,6 +20,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ public:
 
     // A failure to inject: the nth call of operation naming path (either of
     // a rename's two; any path when path is empty) throws message, as
-    // system::NameTooLong when nameTooLong is set. It changes nothing, as
+    // system::NameTooLong when nameTooLong is set, or std::bad_alloc (running
+    // out of memory) when outOfMemory is. It changes nothing, as
     // the real operations undo what they did before failing; a failed
     // removeFile returns false and leaves the file.
     struct Fault {
@@ -56,6 +58,7 @@ public:
         std::string message;
         bool nameTooLong = false;
         std::size_t seen = 0; // matching calls so far
+        bool outOfMemory = false;
     };
     mutable std::vector<Fault> faults;
     void failAt(Operation operation, const std::filesystem::path& path, std::string message, std::size_t nth = 1) {
@@ -263,6 +266,7 @@ private:
             if (!fault.path.empty() && fault.path != key(path) && (other.empty() || fault.path != key(other))) continue;
             if (++fault.seen != fault.nth) continue;
             if (fault.nameTooLong) throw system::NameTooLong(fault.message, path);
+            if (fault.outOfMemory) throw std::bad_alloc();
             throw Failure(fault.message);
         }
     }
