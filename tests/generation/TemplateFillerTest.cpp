@@ -146,6 +146,37 @@ TEST_F(Filler, LeavesTagsOutsideSingleBodyRunsAlone) {
     EXPECT_NE(savedPackage().read("word/header1.xml").find("Name in the header"), std::string::npos);
 }
 
+// Runs held inside another element of the paragraph keep their tags and
+// markers as written, as the README's "A tag was not replaced" says.
+TEST_F(Filler, LeavesRunsInsideOtherParagraphElementsAsWritten) {
+    const std::string run = R"(<w:r><w:t xml:space="preserve">Name {{image}}</w:t></w:r>)";
+    const std::vector<std::pair<std::string, std::string>> holders = {
+        {R"(<w:hyperlink w:anchor="top">)", "</w:hyperlink>"},
+        {"<w:sdt><w:sdtPr/><w:sdtContent>", "</w:sdtContent></w:sdt>"},
+        {R"(<w:smartTag w:uri="urn:x" w:element="place">)", "</w:smartTag>"},
+        {R"(<w:fldSimple w:instr=" MERGEFIELD Name ">)", "</w:fldSimple>"},
+        {R"(<w:dir w:val="rtl">)", "</w:dir>"},
+        {R"(<w:bdo w:val="rtl">)", "</w:bdo>"},
+    };
+    for (const auto& [open, close] : holders) {
+        SCOPED_TRACE(open);
+        startAgain();
+        const std::string held = open + run + close;
+        fill("<w:p>" + held + "</w:p>", {"File", "Name"}, {"Jane", "Ann"});
+        EXPECT_NE(savedXml().find(held), std::string::npos) << savedXml();
+        EXPECT_TRUE(stage.dialog.titles.empty());
+    }
+}
+
+// A column headed with the marker never matches: the marker is looked for
+// first and places the picture.
+TEST_F(Filler, AColumnHeadedWithTheMarkerNeverMatches) {
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    fill(paragraph({"File {{image}} here"}), {"File", imageMarker}, {"Jane", "written"}, "picture.png");
+    EXPECT_EQ(saved().runText(0, 0), "Jane  here");
+    EXPECT_EQ(test::countOf(savedXml(), "<w:drawing"), 1u);
+}
+
 // The marker: removed from its run, one picture per run that held it,
 // appended at the end of the paragraph; a split marker is plain text.
 TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
