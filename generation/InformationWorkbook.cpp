@@ -39,7 +39,7 @@ Table getExcelFile(const system::FileSystem& fileSystem) {
     try {
         sheet = ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
     } catch (const std::bad_alloc&) {
-        throw Failure(std::string("Paperloom ran out of memory reading the information workbook \"") +
+        throw Failure(std::string("there is not enough memory to read the information workbook \"") +
                       informationWorkbookName + "\"; close other programs and run again, or split the workbook");
     }
 

@@ -179,7 +179,7 @@ void generateWordDocument(Platform& platform, ooxml::WordDocument& document, con
     try {
         fillAndSave(platform, document, tags, row, resultFolder, wordFile, picture, names);
     } catch (const std::bad_alloc&) {
-        throw Failure(rowLocation(row) + ": Paperloom ran out of memory filling and saving the row's document, "
+        throw Failure(rowLocation(row) + ": there was not enough memory to fill and save the row's document, "
                       "which was not written; close other programs and run again, or shorten the row's values");
     }
 }

@@ -115,7 +115,7 @@ std::string SystemFileSystem::readFile(const std::filesystem::path& path, const 
     try {
         return file.readAll();
     } catch (const std::bad_alloc&) {
-        throw Failure("Paperloom ran out of memory reading " + description + " (" + describeByteSize(file.size()) +
+        throw Failure("there is not enough memory to read " + description + " (" + describeByteSize(file.size()) +
                       "); close other programs and run again, or choose a smaller file");
     }
 }

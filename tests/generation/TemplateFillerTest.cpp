@@ -495,7 +495,7 @@ TEST_F(Filler, NamesTheRowWhenMemoryRunsOut) {
     stage.fileSystem.failAt(test::MemoryFileSystem::Operation::writeNewFile, "", "");
     stage.fileSystem.faults.back().outOfMemory = true;
     EXPECT_EQ(test::failureOf([&] { fill(paragraph({"Name"}), {"Name"}, {CellValue("Jane")}); }),
-              "workbook 'InformationForPaperloom.xlsx', row 2: Paperloom ran out of memory filling and saving the "
+              "workbook 'InformationForPaperloom.xlsx', row 2: there was not enough memory to fill and save the "
               "row's document, which was not written; close other programs and run again, or shorten the row's "
               "values");
     EXPECT_TRUE(savedNames().empty());

@@ -291,7 +291,7 @@ auto readingTemplate(const std::string& displayName, Read read) {
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        throw Failure("Paperloom ran out of memory reading the document " + inQuotes(displayName) +
+        throw Failure("there is not enough memory to read the document " + inQuotes(displayName) +
                       "; close other programs and run again, or make the document smaller");
     }
 }
