@@ -59,12 +59,12 @@ std::vector<std::string> main(Platform& platform) {
     // Every row's document is opened for the same patterns, so which of them
     // the template's runs hold is found once.
     const std::vector<std::string> patterns = fillPatterns(table.tags);
-    std::string image;
+    RunPicture picture;
     DocumentNames names;
     std::vector<bool> replaced(patterns.size());
     for (const RowRecord& row : table.rows) {
         ooxml::WordDocument doc = opener.open(readTemplate(platform, *chosen), wordDocumentFilePath, patterns);
-        image = generateWordDocument(platform, doc, table.tags, row, folder, wordFile, image, names, replaced);
+        generateWordDocument(platform, doc, table.tags, row, folder, wordFile, picture, names, replaced);
     }
 
     // Every document is saved by now; a failure of the end-of-run prompt says so first.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 
 int main() {
     paperloom::system::prepareConsole();
@@ -26,6 +27,8 @@ int main() {
         return EXIT_SUCCESS;
     } catch (const paperloom::Failure& failure) {
         std::cerr << "Paperloom stopped: " << failure.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Paperloom stopped: it ran out of memory; close other programs and run again." << std::endl;
     } catch (const std::exception& unexpected) {
         std::cerr << "Paperloom stopped on an unexpected error: " << unexpected.what() << std::endl;
     } catch (...) {

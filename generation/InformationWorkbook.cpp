@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -34,8 +35,13 @@ Table getExcelFile(const system::FileSystem& fileSystem) {
     const ooxml::ZipLimits limits;
     std::string bytes = fileSystem.readFile(workbookPath, inQuotes(informationWorkbookName),
                                             "an Office Open XML file (.docx, .xlsx)", limits.maxPackageSize);
-    ooxml::Worksheet sheet =
-        ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
+    ooxml::Worksheet sheet;
+    try {
+        sheet = ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
+    } catch (const std::bad_alloc&) {
+        throw Failure(std::string("there is not enough memory to read the information workbook \"") +
+                      informationWorkbookName + "\"; close other programs and run again, or split the workbook");
+    }
 
     Table table;
     table.sheet = sheet.name;

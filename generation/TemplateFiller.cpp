@@ -1,12 +1,16 @@
 #include "generation/TemplateFiller.h"
 
 #include "generation/TextForm.h"
+#include "platform/ooxml/image/Picture.h"
 #include "platform/system/AtomicSave.h"
+#include "platform/util/ByteSize.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Location.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace paperloom {
@@ -59,33 +63,52 @@ void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::
                   describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
 }
 
-// The picture file, read through the file system once per document: every
-// marker run of the document shares its media part.
-class PictureReader {
-public:
-    explicit PictureReader(const system::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
-    const ooxml::PictureFile& read(const std::string& image) {
-        if (!picture_ || picture_->name != image) {
-            picture_ = ooxml::PictureFile{image, fileSystem_.readFile(pathFromUtf8(image), "the picture " + inQuotes(image),
-                                                                      "a picture file (PNG, JPEG, GIF, BMP or TIFF)",
-                                                                      system::anySize)};
-        }
-        return *picture_;
-    }
-
-private:
-    const system::FileSystem& fileSystem_;
-    std::optional<ooxml::PictureFile> picture_;
-};
+std::string rowLocation(const RowRecord& row) {
+    return describeLocation({.workbook = informationWorkbookName,
+                             .sheet = row.sheet ? *row.sheet : std::string(),
+                             .row = std::to_string(row.sheetRow)});
+}
 
 // Removes the marker from the run; where it was there, places the picture in
-// a new run at the end of the paragraph, asking for the picture first when
-// image is empty, and sets removed. Returns the picture path.
-std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::WordDocument& document,
-                            std::size_t paragraph, std::size_t run, std::string image, std::vector<bool>::reference removed) {
-    if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return image;
-    removed = true;
-    if (image.empty()) {
+// a new run at the end of the paragraph, and sets removed.
+void placePictureFor(Platform& platform, RunPicture& picture, ooxml::WordDocument& document, std::size_t paragraph,
+                     std::size_t run, const RowRecord& row, std::vector<bool>::reference removed) {
+    try {
+        if (document.replaceInRun(paragraph, run, imageMarker, "") == 0) return;
+        removed = true;
+        const ooxml::PictureFile& file = picture.file(platform);
+        const std::size_t pictureRun = document.appendRun(paragraph);
+        document.placePicture(paragraph, pictureRun, file);
+    } catch (const ooxml::MainPartTooLarge& tooLarge) {
+        throw Failure(rowLocation(row) + ": the pictures placed for " + imageMarker +
+                      " would make the document's text larger than " + describeByteSize(tooLarge.largest()) +
+                      ", the most a part of a Word document may hold, so the row's document is not written. Use " +
+                      imageMarker + " in fewer places.");
+    }
+}
+
+// Replaces the step's tag in the run by its value; returns how many times.
+// A value that would make the document too large is refused with its cell
+// named: it grows mostly where values hold later columns' tags, which are
+// replaced in them in turn, so that each copy multiplies the text.
+std::size_t replaceValue(ooxml::WordDocument& document, std::size_t paragraph, std::size_t run, const Step& step,
+                         const RowRecord& row) {
+    try {
+        return document.replaceInRun(paragraph, run, step.pattern, step.text);
+    } catch (const ooxml::MainPartTooLarge& tooLarge) {
+        throw Failure(cellLocation(row, step.pattern) + ": writing the value would make the document's text larger "
+                      "than " + describeByteSize(tooLarge.largest()) + ", the most a part of a Word document may "
+                      "hold, so the row's document is not written. Shorten the value or use its tag in fewer "
+                      "places; if it holds the tags of later columns, remove them: they are replaced in it too, and "
+                      "each copy multiplies the text.");
+    }
+}
+
+} // namespace
+
+const ooxml::PictureFile& RunPicture::file(Platform& platform) {
+    if (file_) return *file_;
+    if (path_.empty()) {
         const auto chosen = platform.fileDialog.chooseFile(imageDialogTitle);
         if (!chosen) {
             throw Failure(std::string("the picture choice (\"") + imageDialogTitle +
@@ -93,24 +116,34 @@ std::string placePictureFor(Platform& platform, PictureReader& picture, ooxml::W
                           "Paperloom again and choose a picture file, or remove {{image}} from "
                           "the template.");
         }
-        image = utf8Path(*chosen);
+        path_ = utf8Path(*chosen);
     }
-    const std::size_t pictureRun = document.appendRun(paragraph);
-    document.placePicture(paragraph, pictureRun, picture.read(image));
-    return image;
+    // A file that is no picture, or far too large, is refused before it is
+    // read whole: a huge file would otherwise be held in memory for nothing.
+    const std::filesystem::path path = pathFromUtf8(path_);
+    const std::string description = "the picture " + inQuotes(path_);
+    const std::string expected = "a picture file (PNG, JPEG, GIF, BMP or TIFF)";
+    const system::FileStart start =
+        platform.fileSystem.readFileStart(path, description, expected, ooxml::pictureSignatureSize);
+    ooxml::pictureFormat(start.bytes, path_);
+    if (start.size > largest_) {
+        throw Failure(description + " is " + describeByteSize(start.size) + ", more than the " +
+                      describeByteSize(largest_) + " a picture placed in a document may have; save it with fewer "
+                      "pixels or in a compressed format (PNG or JPEG), or choose another picture");
+    }
+    file_.emplace(path_, platform.fileSystem.readFile(path, description, expected, largest_));
+    return *file_;
 }
 
-} // namespace
+namespace {
 
-std::string generateWordDocument(Platform& platform, ooxml::WordDocument& document,
-                                 const std::vector<std::string>& tags, const RowRecord& row,
-                                 const std::string& resultFolder, const std::string& wordFile,
-                                 std::string image, DocumentNames& names, std::vector<bool>& replaced) {
+void fillAndSave(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
+                 const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
+                 RunPicture& picture, DocumentNames& names, std::vector<bool>& replaced) {
     checkOpenedFor(document, tags);
     const std::string firstValue = documentNameStem(tags, row);
     const std::vector<Step> steps = stepsFor(tags, row);
     if (replaced.size() < steps.size()) replaced.resize(steps.size());
-    PictureReader picture(platform.fileSystem);
 
     for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
         // The runs as they stand before the paragraph is filled: those
@@ -124,9 +157,9 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
                  next = document.nextPatternIn(paragraph, run, *next + 1)) {
                 const Step& step = steps[*next];
                 if (step.placesPicture) {
-                    image = placePictureFor(platform, picture, document, paragraph, run, std::move(image), replaced[*next]);
+                    placePictureFor(platform, picture, document, paragraph, run, row, replaced[*next]);
                 } else if (!step.badCharacter) {
-                    if (document.replaceInRun(paragraph, run, step.pattern, step.text) != 0) replaced[*next] = true;
+                    if (replaceValue(document, paragraph, run, step, row) != 0) replaced[*next] = true;
                 }
                 // Refused only where it would be written.
                 else if (document.runText(paragraph, run).find(step.pattern) != std::string::npos) refuseValue(step, row);
@@ -148,7 +181,19 @@ std::string generateWordDocument(Platform& platform, ooxml::WordDocument& docume
         if (!character || !platform.fileSystem.isDirectory(pathFromUtf8(resultFolder))) throw;
         throw documentNameRefusedByDrive(tags, row, refused.path(), *character);
     }
-    return image;
+}
+
+} // namespace
+
+void generateWordDocument(Platform& platform, ooxml::WordDocument& document, const std::vector<std::string>& tags,
+                          const RowRecord& row, const std::string& resultFolder, const std::string& wordFile,
+                          RunPicture& picture, DocumentNames& names, std::vector<bool>& replaced) {
+    try {
+        fillAndSave(platform, document, tags, row, resultFolder, wordFile, picture, names, replaced);
+    } catch (const std::bad_alloc&) {
+        throw Failure(rowLocation(row) + ": there was not enough memory to fill and save the row's document, "
+                      "which was not written; close other programs and run again, or shorten the row's values");
+    }
 }
 
 } // namespace paperloom

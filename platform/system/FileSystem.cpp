@@ -1,8 +1,9 @@
 // The portable half of SystemFileSystem: its failure texts, the working
-// directory, and reading a file whole through RegularFile. Listing, making a
-// folder, looking up, comparing and removing entries (FileSystemEntries*.cpp),
-// renaming (FileSystem*.cpp) and the operations that must not replace a file
-// (NoReplaceRename*.cpp) are each system's own.
+// directory, and reading a file, whole or its first bytes, through
+// RegularFile. Listing, making a folder, looking up, comparing and removing
+// entries (FileSystemEntries*.cpp), renaming (FileSystem*.cpp) and the
+// operations that must not replace a file (NoReplaceRename*.cpp) are each
+// system's own.
 
 #include "platform/system/FileSystem.h"
 
@@ -12,6 +13,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/util/Utf8Path.h"
 
+#include <new>
 #include <system_error>
 
 namespace paperloom::system {
@@ -52,9 +54,9 @@ std::string lookupFailureMessage(const std::filesystem::path& path, const std::s
     return "cannot look for " + quoted(path) + ": " + reason;
 }
 
-std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest) {
-    return description + " is larger than " + describeByteSize(largest) +
-           ", far beyond any real document; choose another file";
+std::string fileTooLargeMessage(const std::string& description, std::uint64_t size, std::uint64_t largest) {
+    return description + " is " + describeByteSize(size) + ", more than the " + describeByteSize(largest) +
+           " Paperloom reads; choose a smaller file";
 }
 
 std::filesystem::path SystemFileSystem::workingDirectory() const {
@@ -66,8 +68,19 @@ std::filesystem::path SystemFileSystem::workingDirectory() const {
 std::string SystemFileSystem::readFile(const std::filesystem::path& path, const std::string& description,
                                        const std::string& expected, std::uint64_t largest) const {
     RegularFile file(path, description, expected);
-    if (file.size() > largest) throw Failure(fileTooLargeMessage(description, largest));
-    return file.readAll();
+    if (file.size() > largest) throw Failure(fileTooLargeMessage(description, file.size(), largest));
+    try {
+        return file.readAll();
+    } catch (const std::bad_alloc&) {
+        throw Failure("there is not enough memory to read " + description + " (" + describeByteSize(file.size()) +
+                      "); close other programs and run again, or choose a smaller file");
+    }
+}
+
+FileStart SystemFileSystem::readFileStart(const std::filesystem::path& path, const std::string& description,
+                                          const std::string& expected, std::size_t count) const {
+    RegularFile file(path, description, expected);
+    return FileStart{file.readStart(count), file.size()};
 }
 
 } // namespace paperloom::system

@@ -25,6 +25,12 @@ enum class NoReplaceOutcome {
     unsupported,  // the file system has no such operation (exFAT, FAT); nothing was changed
 };
 
+// What readFileStart found: a file's first bytes and its whole size.
+struct FileStart {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
+
 // readFile's largest for a file of any size.
 inline constexpr std::uint64_t anySize = std::numeric_limits<std::uint64_t>::max();
 
@@ -64,6 +70,12 @@ public:
     // expected says what it should be ("a picture file").
     virtual std::string readFile(const std::filesystem::path& path, const std::string& description,
                                  const std::string& expected, std::uint64_t largest) const = 0;
+    // The first count bytes of the file path (all of it when it is shorter)
+    // and the file's size, with readFile's refusals of what is not a regular
+    // file: enough to tell what a file is, and how large, before reading it
+    // whole.
+    virtual FileStart readFileStart(const std::filesystem::path& path, const std::string& description,
+                                    const std::string& expected, std::size_t count) const = 0;
 
     // The operations a save is made of (see AtomicSave.h).
     // Creates path, which must not exist, holding bytes. Returns false,
@@ -100,8 +112,8 @@ inline constexpr const char* nameLengthUnit = "bytes";
 #endif
 inline std::size_t nameLength(const std::filesystem::path& name) { return name.native().size(); }
 
-// readFile's refusal of a file larger than largest bytes.
-std::string fileTooLargeMessage(const std::string& description, std::uint64_t largest);
+// readFile's refusal of a file of size bytes, larger than largest bytes.
+std::string fileTooLargeMessage(const std::string& description, std::uint64_t size, std::uint64_t largest);
 
 // Thrown by exists, makeDirectory and the operations a save is made of when
 // the file system refuses path as too long, so that a caller who knows where the name
@@ -144,6 +156,8 @@ public:
     bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second) const override;
     std::string readFile(const std::filesystem::path& path, const std::string& description,
                          const std::string& expected, std::uint64_t largest) const override;
+    FileStart readFileStart(const std::filesystem::path& path, const std::string& description,
+                            const std::string& expected, std::size_t count) const override;
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override;
     NoReplaceOutcome renameNoReplace(const std::filesystem::path& from,
                                      const std::filesystem::path& to) const override;

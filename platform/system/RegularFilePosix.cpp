@@ -47,20 +47,18 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
 
 RegularFile::~RegularFile() { ::close(descriptor_); }
 
-std::string RegularFile::readAll() {
-    std::string bytes(static_cast<std::size_t>(size_), '\0');
+std::size_t RegularFile::readUpTo(char* bytes, std::size_t count) {
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read = ::read(descriptor_, bytes.data() + got, bytes.size() - got);
+    while (got < count) {
+        const ssize_t read = ::read(descriptor_, bytes + got, count - got);
         if (read < 0 && errno == EINTR) continue;
         if (read < 0)
             throw Failure("cannot read " + description_ + " (" + systemErrorText(errno) +
                           "); check that the file is readable");
-        if (read == 0)
-            throw Failure("cannot read " + description_ + ": it became shorter while it was read; try again");
+        if (read == 0) break;
         got += static_cast<std::size_t>(read);
     }
-    return bytes;
+    return got;
 }
 
 } // namespace paperloom::system

@@ -35,21 +35,19 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
 
 RegularFile::~RegularFile() { CloseHandle(handle_); }
 
-std::string RegularFile::readAll() {
-    std::string bytes(static_cast<std::size_t>(size_), '\0');
+std::size_t RegularFile::readUpTo(char* bytes, std::size_t count) {
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t left = bytes.size() - got;
+    while (got < count) {
+        const std::size_t left = count - got;
         const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         DWORD read = 0;
-        if (!ReadFile(handle_, bytes.data() + got, chunk, &read, nullptr))
+        if (!ReadFile(handle_, bytes + got, chunk, &read, nullptr))
             throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(GetLastError()) +
                           "); check that the file is readable");
-        if (read == 0)
-            throw Failure("cannot read " + description_ + ": it became shorter while it was read; try again");
+        if (read == 0) break;
         got += read;
     }
-    return bytes;
+    return got;
 }
 
 } // namespace paperloom::system

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace paperloom {
@@ -290,11 +291,12 @@ TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
          },
          "cannot read the document 'Offer.docx' (Input/output error); check that the file is readable",
          {folder() + "/", jane}},
-        {"the picture read for the second row",
+        // Read once, for the first row: the run's documents share it.
+        {"the picture read",
          [](test::MemoryFileSystem& fs) {
-             fs.failAt(Operation::readFile, "picture.png", "cannot read the picture 'picture.png' (Stale file handle)", 2);
+             fs.failAt(Operation::readFile, "picture.png", "cannot read the picture 'picture.png' (Stale file handle)");
          },
-         "cannot read the picture 'picture.png' (Stale file handle)", {folder() + "/", jane}},
+         "cannot read the picture 'picture.png' (Stale file handle)", {folder() + "/"}},
         {"the result folder",
          [&](test::MemoryFileSystem& fs) {
              fs.failAt(Operation::makeDirectory, folder(), "cannot make the folder: Read-only file system");
@@ -333,7 +335,7 @@ TEST_F(BatchRun, AFailedReadOrWriteKeepsTheWholeDocumentsAndLeavesNoPartOne) {
         EXPECT_EQ(test::failureOf([&] { paperloom::main(stage.platform); }), c.message);
 
         EXPECT_EQ(stage.fileSystem.made(), c.made);
-        if (!c.made.empty()) {
+        if (std::count(c.made.begin(), c.made.end(), jane) != 0) {
             EXPECT_EQ(saved("Jane - Offer.docx").runText(0, 0), "Dear Jane ");
         }
         EXPECT_TRUE(promptUntouched());

@@ -55,6 +55,10 @@ public:
                          std::uint64_t largest) const override {
         return real_.readFile(path, description, expected, largest);
     }
+    system::FileStart readFileStart(const std::filesystem::path& path, const std::string& description,
+                                    const std::string& expected, std::size_t count) const override {
+        return real_.readFileStart(path, description, expected, count);
+    }
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         const bool made = real_.writeNewFile(path, bytes);
         if (made && !bytes.empty() && ++temporaries_ == 2 && step_ == Step::temporaryWritten) stop();

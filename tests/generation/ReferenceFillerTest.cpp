@@ -195,8 +195,8 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
     test::Stage stage;
     std::filesystem::create_directories(stage.path("Result"));
     const ooxml::PictureFile pictureFile{utf8Path(stage.path("picture.png")), test::tinyPng(2, 1)};
-    test::writeFile(stage.path("picture.png"), pictureFile.bytes);
-    const std::string picture = pictureFile.name;
+    test::writeFile(stage.path("picture.png"), *pictureFile.bytes);
+    RunPicture picture(pictureFile.name);
     DocumentNames names;
     Draw draw(20261218);
     std::size_t refused = 0;
@@ -216,8 +216,7 @@ TEST(ReferenceFiller, AgreesWithTheFillerOnRandomTemplatesAndRows) {
         bool filled = true;
         std::vector<bool> replaced;
         try {
-            EXPECT_EQ(generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names, replaced),
-                      picture);
+            generateWordDocument(stage.platform, document, c.tags, row, "Result", "T.docx", picture, names, replaced);
         } catch (const Failure& failure) {
             filled = false;
             EXPECT_NE(std::string(failure.what()).find("U+0007"), std::string::npos) << failure.what();

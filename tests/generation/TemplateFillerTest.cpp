@@ -41,14 +41,22 @@ protected:
     }
 
     // Fills a template holding bodyXml (and an optional header) with one row
-    // whose sheet row number is 2; returns the image path the filler returns.
+    // whose sheet row number is 2; returns the picture's path as the fill
+    // leaves it.
     std::string fill(const std::string& bodyXml, const std::vector<std::string>& tags,
                      const std::vector<CellValue>& values, const std::string& image = "",
                      const std::string& headerText = "") {
+        RunPicture picture(image);
+        fillWith(picture, bodyXml, tags, values, headerText);
+        return picture.path();
+    }
+    // The same with the run's picture, which outlives the fill.
+    void fillWith(RunPicture& picture, const std::string& bodyXml, const std::vector<std::string>& tags,
+                  const std::vector<CellValue>& values, const std::string& headerText = "") {
         WordDocument document =
             WordDocument::fromBytes(test::zipParts(templateParts(bodyXml, headerText)), "Offer.docx", fillPatterns(tags));
         const RowRecord row{0, 2, values};
-        return generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", image, names, replaced);
+        generateWordDocument(stage.platform, document, tags, row, resultFolder, "Offer.docx", picture, names, replaced);
     }
 
     std::string savedPath(const std::string& name) const { return std::string(resultFolder) + "/" + name; }
@@ -59,6 +67,10 @@ protected:
         return WordDocument::fromBytes(stage.fileSystem.contentOf(savedPath(name)), savedPath(name));
     }
     std::vector<std::string> savedNames() const { return stage.list(resultFolder); }
+    std::size_t calls(test::MemoryFileSystem::Operation operation) const {
+        return static_cast<std::size_t>(std::count_if(stage.fileSystem.calls.begin(), stage.fileSystem.calls.end(),
+                                                      [&](const auto& call) { return call.operation == operation; }));
+    }
     std::string savedXml() const { return savedPackage().read("word/document.xml"); }
 };
 
@@ -136,6 +148,37 @@ TEST_F(Filler, LeavesTagsOutsideSingleBodyRunsAlone) {
     EXPECT_NE(savedPackage().read("word/header1.xml").find("Name in the header"), std::string::npos);
 }
 
+// Runs held inside another element of the paragraph keep their tags and
+// markers as written, as the README's "A tag was not replaced" says.
+TEST_F(Filler, LeavesRunsInsideOtherParagraphElementsAsWritten) {
+    const std::string run = R"(<w:r><w:t xml:space="preserve">Name {{image}}</w:t></w:r>)";
+    const std::vector<std::pair<std::string, std::string>> holders = {
+        {R"(<w:hyperlink w:anchor="top">)", "</w:hyperlink>"},
+        {"<w:sdt><w:sdtPr/><w:sdtContent>", "</w:sdtContent></w:sdt>"},
+        {R"(<w:smartTag w:uri="urn:x" w:element="place">)", "</w:smartTag>"},
+        {R"(<w:fldSimple w:instr=" MERGEFIELD Name ">)", "</w:fldSimple>"},
+        {R"(<w:dir w:val="rtl">)", "</w:dir>"},
+        {R"(<w:bdo w:val="rtl">)", "</w:bdo>"},
+    };
+    for (const auto& [open, close] : holders) {
+        SCOPED_TRACE(open);
+        startAgain();
+        const std::string held = open + run + close;
+        fill("<w:p>" + held + "</w:p>", {"File", "Name"}, {"Jane", "Ann"});
+        EXPECT_NE(savedXml().find(held), std::string::npos) << savedXml();
+        EXPECT_TRUE(stage.dialog.titles.empty());
+    }
+}
+
+// A column headed with the marker never matches: the marker is looked for
+// first and places the picture.
+TEST_F(Filler, AColumnHeadedWithTheMarkerNeverMatches) {
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    fill(paragraph({"File {{image}} here"}), {"File", imageMarker}, {"Jane", "written"}, "picture.png");
+    EXPECT_EQ(saved().runText(0, 0), "Jane  here");
+    EXPECT_EQ(test::countOf(savedXml(), "<w:drawing"), 1u);
+}
+
 // The marker: removed from its run, one picture per run that held it,
 // appended at the end of the paragraph; a split marker is plain text.
 TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
@@ -169,12 +212,20 @@ TEST_F(Filler, TurnsEachMarkerRunIntoOnePictureAtTheParagraphEnd) {
     EXPECT_EQ(std::count_if(pictureParts.begin(), pictureParts.end(),
                             [](const std::string& name) { return name.rfind("word/media/", 0) == 0; }),
               1);  // the four pictures share the one file's media part
-    // The picture file was read once for the document.
-    EXPECT_EQ(std::count_if(stage.fileSystem.calls.begin(), stage.fileSystem.calls.end(),
-                            [](const auto& call) {
-                                return call.operation == test::MemoryFileSystem::Operation::readFile;
-                            }),
-              1);
+}
+
+// The picture is asked for and read once a run: every document of the run
+// places the same bytes.
+TEST_F(Filler, ReadsThePictureOnceForAllTheRunsDocuments) {
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    stage.dialog.answers.push_back("picture.png");
+    RunPicture picture;
+    fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Jane"});
+    fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Bob"});
+    EXPECT_EQ(picture.path(), "picture.png");
+    EXPECT_EQ(stage.dialog.titles, std::vector<std::string>{imageDialogTitle});
+    EXPECT_EQ(calls(test::MemoryFileSystem::Operation::readFile), 1u);
+    EXPECT_EQ(savedPackage("Bob - Offer.docx").read("word/media/image1.png"), test::tinyPng(2, 1));
 }
 
 TEST_F(Filler, UsesThePicturePathItIsGivenWithoutAsking) {
@@ -280,8 +331,9 @@ TEST(FillerOnDisk, SavesNamesUpToTheLimitAndRefusesLongerOnesSayingSo) {
     const auto fill = [&](const std::string& firstValue) {
         WordDocument document = WordDocument::fromBytes(test::zipParts(test::templateParts(test::paragraph({"x"}))),
                                                         "Offer.docx", fillPatterns({"File"}));
+        RunPicture picture;
         generateWordDocument(stage.platform, document, {"File"}, RowRecord{0, 2, std::vector<CellValue>{CellValue(firstValue)}},
-                             resultFolder, "Offer.docx", "", names, replaced);
+                             resultFolder, "Offer.docx", picture, names, replaced);
     };
     const std::string extension = " - Offer.docx";
     const std::string longest(system::nameLengthLimit - extension.size(), 'a');
@@ -320,8 +372,9 @@ TEST_F(Filler, RefusesADocumentOpenedForOtherTags) {
     for (const std::vector<std::string>& opened : {std::vector<std::string>{}, fillPatterns({"File"}),
                                                    fillPatterns({"Name", "File"})}) {
         WordDocument document = WordDocument::fromBytes(bytes, "Offer.docx", opened);
+        RunPicture picture;
         EXPECT_THROW(generateWordDocument(stage.platform, document, {"File", "Name"}, row, resultFolder, "Offer.docx",
-                                          "", names, replaced),
+                                          picture, names, replaced),
                      Failure);
     }
     EXPECT_TRUE(savedNames().empty());
@@ -345,6 +398,109 @@ TEST_F(Filler, EndsTheRowWhenThePictureCannotBeHad) {
     EXPECT_EQ(test::failureOf([&] { fill(paragraph({"{{image}}"}), {"File"}, {"Jane"}); }),
               "cannot open the picture 'missing.png' (No such file or directory); check that the file exists and is "
               "readable");
+    EXPECT_TRUE(savedNames().empty());
+}
+
+// A picture file is told from its first bytes and its size before it is
+// read whole: a huge file that is no picture, or a picture larger than the
+// limit (a stand-in for 256 MiB here), is refused without reading the rest.
+TEST_F(Filler, RefusesAPictureByItsFirstBytesAndItsSizeBeforeReadingIt) {
+    constexpr std::uint64_t largest = 1024;
+    const std::string gifHeader = test::tinyGif().substr(0, 13);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // empty: the picture is placed
+    };
+    const Case cases[] = {
+        {"zeros", std::string(4096, '\0'),
+         "picture 'picture.gif' is not in a picture format that can be placed; the formats accepted are PNG, JPEG, "
+         "GIF, BMP or TIFF: save it in one of them or choose another picture"},
+        {"a GIF header and more than the limit", gifHeader + std::string(4096, 'x'),
+         "the picture 'picture.gif' is 4109 bytes, more than the 1024 bytes a picture placed in a document may have; "
+         "save it with fewer pixels or in a compressed format (PNG or JPEG), or choose another picture"},
+        {"a WebP file", std::string("RIFF\x10\0\0\0WEBP", 12) + std::string(4096, 'x'),
+         "picture 'picture.gif' is a WebP picture, which cannot be placed; the formats accepted are PNG, JPEG, GIF, "
+         "BMP or TIFF: save it in one of them or choose another picture"},
+        {"a GIF of the largest size", test::tinyGif() + std::string(largest - test::tinyGif().size(), 'x'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        stage.fileSystem.calls.clear();
+        stage.fileSystem.addFile("picture.gif", c.bytes);
+        RunPicture picture("picture.gif", largest);
+        const auto fillRow = [&] { fillWith(picture, paragraph({"File {{image}}"}), {"File"}, {"Jane"}); };
+        if (c.message.empty()) fillRow();
+        else EXPECT_EQ(test::failureOf(fillRow), c.message);
+        EXPECT_EQ(calls(test::MemoryFileSystem::Operation::readFile), c.message.empty() ? 1u : 0u);
+        EXPECT_EQ(savedNames().size(), c.message.empty() ? 1u : 0u);
+    }
+}
+
+// A row whose values would make the document's text pass the limit (a
+// stand-in for 256 MiB here) stops at the value that would take it past,
+// before the text grows, with that cell named; nothing is saved for it.
+TEST_F(Filler, StopsARowWhoseDocumentWouldGrowPastTheLimit) {
+    const auto times = [](const std::string& text, std::size_t count) {
+        std::string all;
+        for (std::size_t i = 0; i < count; ++i) all += text;
+        return all;
+    };
+    const std::string advice =
+        ": writing the value would make the document's text larger than 16384 bytes, the most a part of a Word "
+        "document may hold, so the row's document is not written. Shorten the value or use its tag in fewer places; "
+        "if it holds the tags of later columns, remove them: they are replaced in it too, and each copy multiplies "
+        "the text.";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> tags;
+        std::vector<CellValue> values;
+        std::string message; // empty: the document is saved
+    };
+    const Case cases[] = {
+        // 30 B tags, each giving 30 C tags: 27,000 characters of C's value.
+        {"values holding later tags", paragraph({"A"}), {"A", "B", "C"},
+         {CellValue(times("B ", 30)), CellValue(times("C ", 30)), CellValue(times("x", 30))},
+         "workbook 'InformationForPaperloom.xlsx', row 2, column 'C'" + advice},
+        {"a long value in many places", paragraph({times("A ", 200)}), {"A"}, {CellValue(times("x", 100))},
+         "workbook 'InformationForPaperloom.xlsx', row 2, column 'A'" + advice},
+        {"pictures in many places", times(paragraph({"{{image}}"}), 30), {"A"}, {CellValue("Jane")},
+         "workbook 'InformationForPaperloom.xlsx', row 2: the pictures placed for {{image}} would make the "
+         "document's text larger than 16384 bytes, the most a part of a Word document may hold, so the row's "
+         "document is not written. Use {{image}} in fewer places."},
+        {"values holding later tags within the limit", paragraph({"A"}), {"A", "B", "C"},
+         {CellValue(times("B ", 5)), CellValue(times("C ", 5)), CellValue("x")}, ""},
+    };
+    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAgain();
+        stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
+        WordDocument document = WordDocument::fromBytes(test::zipParts(templateParts(c.body)), "Offer.docx",
+                                                        fillPatterns(c.tags));
+        document.setLargestMainPart(16384);
+        RunPicture picture("picture.png");
+        const auto fillRow = [&] {
+            generateWordDocument(stage.platform, document, c.tags, RowRecord{0, 2, c.values}, resultFolder,
+                                 "Offer.docx", picture, names, replaced);
+        };
+        if (c.message.empty()) fillRow();
+        else EXPECT_EQ(test::failureOf(fillRow), c.message);
+        EXPECT_EQ(savedNames().size(), c.message.empty() ? 1u : 0u);
+    }
+}
+
+// Running out of memory while a row's document is filled or saved is a
+// failure naming the row, not an unexpected error.
+TEST_F(Filler, NamesTheRowWhenMemoryRunsOut) {
+    stage.fileSystem.failAt(test::MemoryFileSystem::Operation::writeNewFile, "", "");
+    stage.fileSystem.faults.back().outOfMemory = true;
+    EXPECT_EQ(test::failureOf([&] { fill(paragraph({"Name"}), {"Name"}, {CellValue("Jane")}); }),
+              "workbook 'InformationForPaperloom.xlsx', row 2: there was not enough memory to fill and save the "
+              "row's document, which was not written; close other programs and run again, or shorten the row's "
+              "values");
     EXPECT_TRUE(savedNames().empty());
 }
 

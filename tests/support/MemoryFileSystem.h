@@ -19,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,7 @@ public:
         linkTarget,
         sameFile,
         readFile,
+        readFileStart,
         writeNewFile,
         renameNoReplace,
         linkNoReplace,
@@ -46,7 +48,8 @@ public:
 
     // A failure to inject: the nth call of operation naming path (either of
     // a rename's two; any path when path is empty) throws message, as
-    // system::NameTooLong when nameTooLong is set. It changes nothing, as
+    // system::NameTooLong when nameTooLong is set, or std::bad_alloc (running
+    // out of memory) when outOfMemory is. It changes nothing, as
     // the real operations undo what they did before failing; a failed
     // removeFile returns false and leaves the file.
     struct Fault {
@@ -56,6 +59,7 @@ public:
         std::string message;
         bool nameTooLong = false;
         std::size_t seen = 0; // matching calls so far
+        bool outOfMemory = false;
     };
     mutable std::vector<Fault> faults;
     void failAt(Operation operation, const std::filesystem::path& path, std::string message, std::size_t nth = 1) {
@@ -190,13 +194,15 @@ public:
     std::string readFile(const std::filesystem::path& path, const std::string& description,
                          const std::string& expected, std::uint64_t largest) const override {
         check(Operation::readFile, path);
-        if (isDirectoryKey(key(path))) throw Failure(description + " is a folder; expected " + expected);
-        const auto found = files.find(key(path));
-        if (found == files.end())
-            throw Failure("cannot open " + description +
-                          " (No such file or directory); check that the file exists and is readable");
-        if (found->second.size() > largest) throw Failure(system::fileTooLargeMessage(description, largest));
-        return found->second;
+        const std::string& bytes = regularFile(path, description, expected);
+        if (bytes.size() > largest) throw Failure(system::fileTooLargeMessage(description, bytes.size(), largest));
+        return bytes;
+    }
+    system::FileStart readFileStart(const std::filesystem::path& path, const std::string& description,
+                                    const std::string& expected, std::size_t count) const override {
+        check(Operation::readFileStart, path);
+        const std::string& bytes = regularFile(path, description, expected);
+        return {bytes.substr(0, count), bytes.size()};
     }
     bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) const override {
         check(Operation::writeNewFile, path);
@@ -289,8 +295,19 @@ private:
             if (!fault.path.empty() && fault.path != key(path) && (other.empty() || fault.path != key(other))) continue;
             if (++fault.seen != fault.nth) continue;
             if (fault.nameTooLong) throw system::NameTooLong(fault.message, path);
+            if (fault.outOfMemory) throw std::bad_alloc();
             throw Failure(fault.message);
         }
+    }
+    // The bytes of the file path, refused as the real reads refuse a folder or a missing file.
+    const std::string& regularFile(const std::filesystem::path& path, const std::string& description,
+                                   const std::string& expected) const {
+        if (isDirectoryKey(key(path))) throw Failure(description + " is a folder; expected " + expected);
+        const auto found = files.find(key(path));
+        if (found == files.end())
+            throw Failure("cannot open " + description +
+                          " (No such file or directory); check that the file exists and is readable");
+        return found->second;
     }
     void requireFolderOf(const std::filesystem::path& path) const {
         if (!isDirectoryKey(parentOf(key(path))))

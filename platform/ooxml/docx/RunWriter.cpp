@@ -123,4 +123,34 @@ void writeNewRun(std::string& out, std::string_view prefix, std::string_view tex
     appendEndTag(out, prefix, "r");
 }
 
+namespace {
+
+// "<p:t xml:space=\"preserve\">" and "</p:t>".
+std::uint64_t textElementBound(std::string_view prefix) { return 32 + 2 * std::uint64_t{prefix.size()}; }
+
+} // namespace
+
+std::uint64_t writtenSizeBound(std::string_view prefix, std::string_view text) {
+    // A break closes the w:t, writes "<p:br/>" and opens another.
+    const std::uint64_t perBreak = textElementBound(prefix) + 8 + std::uint64_t{prefix.size()};
+    std::uint64_t size = 0;
+    for (char c : text) {
+        switch (c) {
+        case '\t':
+        case '\n': size += perBreak; break;
+        case '&':
+        case '<':
+        case '>':
+        case '"':
+        case '\r': size += 6; break; // "&amp;", "&#13;" and the like
+        default: ++size; break;
+        }
+    }
+    return size;
+}
+
+std::uint64_t rewrittenRunBound(std::string_view prefix, std::size_t childCount) {
+    return (std::uint64_t{childCount} + 1) * textElementBound(prefix);
+}
+
 } // namespace paperloom::ooxml

@@ -8,6 +8,7 @@
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/RunText.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,15 @@ void writeChangedRun(std::string& out, std::string_view part, const DocumentInde
 // Appends a new run in namespace prefix holding text (all new) and drawings.
 void writeNewRun(std::string& out, std::string_view prefix, std::string_view text,
                  const std::vector<std::string>& drawings);
+
+// Bounds on what writing takes in the part, so a caller can bound the
+// part's growth before writing anything. The most bytes text (writable)
+// takes when brought into a run in namespace prefix: every character
+// escaped, every tab and line feed a w:tab or w:br between w:t elements.
+std::uint64_t writtenSizeBound(std::string_view prefix, std::string_view text);
+// The most bytes rewriting a run's text adds around it, beyond what
+// writtenSizeBound counts: a w:t element opened and closed between each two of
+// its children that are no text, and before and after them.
+std::uint64_t rewrittenRunBound(std::string_view prefix, std::size_t childCount);
 
 } // namespace paperloom::ooxml

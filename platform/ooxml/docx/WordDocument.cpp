@@ -2,6 +2,7 @@
 
 #include "platform/util/Failure.h"
 #include "platform/util/AsciiCase.h"
+#include "platform/util/ByteSize.h"
 #include "platform/ooxml/opc/ContentTypes.h"
 #include "platform/ooxml/deflate/DeflateSplicer.h"
 #include "platform/ooxml/docx/DocumentIndex.h"
@@ -21,8 +22,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory_resource>
+#include <new>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -225,7 +228,7 @@ struct PlacedMedia {
     std::string source; // the picture file's name
     std::string partName;
     std::string relationshipId;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes; // the picture file's, shared with the caller's
     PictureInfo info;
 };
 
@@ -255,6 +258,9 @@ struct DocumentEdits {
     DrawingIdAllocator drawingIds;
     std::uint64_t nextMediaNumber = 1;
     std::uint64_t nextRelationshipNumber = 1;
+    // The most bytes the main part can come to with these edits, and its limit.
+    std::uint64_t mainPartBound = 0;
+    std::uint64_t largestMainPart = ooxml::largestMainPart;
 
     DocumentEdits(const DrawingIds& used, const TemplatePatterns& patterns)
         // An eighth more for the runs that outgrow their room and for
@@ -269,29 +275,52 @@ WordDocument::WordDocument(std::shared_ptr<const ParsedTemplate> parsed, std::sh
     : parsed_(std::move(parsed)), patterns_(std::move(patterns)), savedParts_(std::move(savedParts)),
       edits_(std::make_unique<DocumentEdits>(parsed_->drawingIds, *patterns_)) {
     edits_->nextRelationshipNumber = parsed_->relationshipIds.size() + 1;
+    edits_->mainPartBound = parsed_->mainXml.size();
 }
 
 WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
+namespace {
+
+// Reading and indexing a template, where running out of memory is said as
+// a failure to read that file.
+template <typename Read>
+auto readingTemplate(const std::string& displayName, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw Failure("there is not enough memory to read the document " + inQuotes(displayName) +
+                      "; close other programs and run again, or make the document smaller");
+    }
+}
+
+} // namespace
+
 WordDocument WordDocument::fromBytes(std::string bytes, std::string displayName,
                                      const std::vector<std::string>& patterns) {
-    auto parsed = std::make_shared<const ParsedTemplate>(std::move(displayName), std::move(bytes));
-    auto held = std::make_shared<const TemplatePatterns>(parsed->index, patterns);
-    return WordDocument(std::move(parsed), std::move(held), std::make_shared<EncodedPartCache>());
+    const std::string name = displayName;
+    return readingTemplate(name, [&] {
+        auto parsed = std::make_shared<const ParsedTemplate>(std::move(displayName), std::move(bytes));
+        auto held = std::make_shared<const TemplatePatterns>(parsed->index, patterns);
+        return WordDocument(std::move(parsed), std::move(held), std::make_shared<EncodedPartCache>());
+    });
 }
 
 WordDocument DocumentOpener::open(std::string bytes, const std::string& displayName,
                                   const std::vector<std::string>& patterns) {
-    if (!last_ || last_->name != displayName || last_->package.bytes() != bytes) {
-        last_ = std::make_shared<const ParsedTemplate>(displayName, std::move(bytes));
-        lastPatterns_.reset();
-        savedParts_ = std::make_shared<EncodedPartCache>();
-    }
-    if (!lastPatterns_ || lastPatterns_->patterns != patterns)
-        lastPatterns_ = std::make_shared<const TemplatePatterns>(last_->index, patterns);
-    return WordDocument(last_, lastPatterns_, savedParts_);
+    return readingTemplate(displayName, [&] {
+        if (!last_ || last_->name != displayName || last_->package.bytes() != bytes) {
+            last_.reset(); // its memory is free for the new one's
+            last_ = std::make_shared<const ParsedTemplate>(displayName, std::move(bytes));
+            lastPatterns_.reset();
+            savedParts_ = std::make_shared<EncodedPartCache>();
+        }
+        if (!lastPatterns_ || lastPatterns_->patterns != patterns)
+            lastPatterns_ = std::make_shared<const TemplatePatterns>(last_->index, patterns);
+        return WordDocument(last_, lastPatterns_, savedParts_);
+    });
 }
 
 TemplatePlaces DocumentOpener::placesOf(const std::vector<std::size_t>& which) const {
@@ -320,6 +349,38 @@ inline const IndexedParagraph& paragraphAt(const ParsedTemplate& parsed, std::si
 std::size_t templateRunIndex(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
     return run < p.runCount ? p.firstRun + run : noRun;
+}
+
+// The namespace prefix of the run's elements; an appended run's is its paragraph's.
+std::string_view runPrefix(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
+    const IndexedParagraph& p = paragraphAt(parsed, paragraph);
+    return run < p.runCount ? std::string_view(parsed.index.runs[p.firstRun + run].prefix) : std::string_view(p.prefix);
+}
+
+// The most that writing text into the run adds to the part, in place of at
+// least `removed` bytes; firstEdit when the run's text was not edited before,
+// so that the run is rewritten from now on.
+std::uint64_t addedBound(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run, bool firstEdit,
+                         std::size_t occurrences, std::string_view text) {
+    const std::string_view prefix = runPrefix(parsed, paragraph, run);
+    const std::size_t global = templateRunIndex(parsed, paragraph, run);
+    const std::uint64_t each = writtenSizeBound(prefix, text);
+    const std::uint64_t all = each != 0 && occurrences > UINT64_MAX / each ? UINT64_MAX : occurrences * each;
+    if (!firstEdit) return all;
+    const std::uint64_t around = rewrittenRunBound(prefix, global == noRun ? 0 : parsed.index.runs[global].childCount);
+    return all > UINT64_MAX - around ? UINT64_MAX : all + around;
+}
+
+// The main part's bound after an edit adding at most `added` bytes and
+// removing at least `removed`, refused when it passes the limit.
+std::uint64_t grownBound(const ParsedTemplate& parsed, const DocumentEdits& edits, std::uint64_t added,
+                         std::uint64_t removed) {
+    const std::uint64_t kept = edits.mainPartBound - std::min(removed, edits.mainPartBound);
+    if (added > edits.largestMainPart || kept > edits.largestMainPart - added)
+        throw MainPartTooLarge(parsed.who + ": " + parsed.mainPart + " would grow past " +
+                                   describeByteSize(edits.largestMainPart) + ", the most a part of a document may hold",
+                               edits.largestMainPart);
+    return kept + added;
 }
 
 std::string runDescription(const ParsedTemplate& parsed, std::size_t paragraph, std::size_t run) {
@@ -477,8 +538,14 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
 void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::string_view text) {
     std::string converted;
     const std::string_view written = textToWrite(*parsed_, paragraph, run, text, converted);
+    const std::size_t global = templateRunIndex(*parsed_, paragraph, run);
+    const RunEdit* before = global == noRun ? nullptr : edits_->runs.find(global);
+    const std::uint64_t bound =
+        grownBound(*parsed_, *edits_, addedBound(*parsed_, paragraph, run, !before || !before->text, 1, written),
+                   currentText(*parsed_, *edits_, paragraph, run).size());
     RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
     assignText(*edit.text, written);
+    edits_->mainPartBound = bound;
     if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
@@ -501,6 +568,11 @@ std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, s
     if (findAll(text, pattern, positions) == 0) return 0;
     std::string converted;
     const std::string_view written = textToWrite(parsed, paragraph, run, replacement, converted);
+    // Checked before the text grows: values that bring in later tags can
+    // multiply it past any memory.
+    edits.mainPartBound =
+        grownBound(parsed, edits, addedBound(parsed, paragraph, run, !(edit && edit->text), positions.size(), written),
+                   positions.size() * pattern.size());
     RunEdit& edited = edit && edit->text ? *edit : runEditFor(parsed, edits, paragraph, run, true);
     replaceAt(*edited.text, positions, pattern.size(), written);
     followReplacement(*patterns_, edits.mayHold, global, wasTemplateText, edited.text->text, positions, pattern.size(),
@@ -526,11 +598,12 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
                       "set the page size and margins again in Word and save the template");
 
     auto media = std::find_if(edits.media.begin(), edits.media.end(), [&](const PlacedMedia& m) { return m.source == picture.name; });
-    if (media == edits.media.end()) {
+    const bool newMedia = media == edits.media.end();
+    if (newMedia) {
         PlacedMedia placed;
         placed.source = picture.name;
         placed.bytes = picture.bytes;
-        placed.info = inspectPicture(placed.bytes, picture.name);
+        placed.info = inspectPicture(*placed.bytes, picture.name);
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));
@@ -558,8 +631,18 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
     markup.widthEmu = extent.widthEmu;
     markup.heightEmu = extent.heightEmu;
     markup.orientation = info.orientation;
-    edit.drawings.push_back(inlinePictureMarkup(markup));
+    std::string drawing = inlinePictureMarkup(markup);
+    // An appended run's own markup, written around its drawings, counts too.
+    try {
+        edits.mainPartBound = grownBound(parsed, edits, drawing.size() + 64 + 2 * prefix.size(), 0);
+    } catch (const MainPartTooLarge&) {
+        if (newMedia) edits.media.pop_back();
+        throw;
+    }
+    edit.drawings.push_back(std::move(drawing));
 }
+
+void WordDocument::setLargestMainPart(std::uint64_t bytes) { edits_->largestMainPart = bytes; }
 
 namespace {
 
@@ -682,7 +765,7 @@ std::string WordDocument::packageBytes() const {
             // costs more than the rest of the document and saves nothing.
             const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
                                     placed.info.extension == "gif";
-            writer.add(placed.partName, placed.bytes,
+            writer.add(placed.partName, *placed.bytes,
                        compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
         }
     }

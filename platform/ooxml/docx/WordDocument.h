@@ -11,12 +11,15 @@
 // byte-identical.
 
 #include "platform/ooxml/docx/PatternPlaces.h"
+#include "platform/util/Failure.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace paperloom::ooxml {
@@ -27,11 +30,30 @@ struct DocumentEdits;    // what one document changed
 class EncodedPartCache;  // compressed parts that come out the same in every document
 
 // A picture file as the caller read it: its name (UTF-8, as messages give
-// it, and what tells one picture from another) and its bytes.
+// it, and what tells one picture from another) and its bytes, shared by
+// every document that places it, so a run holds one copy of them.
 struct PictureFile {
+    PictureFile(std::string fileName, std::string fileBytes)
+        : name(std::move(fileName)), bytes(std::make_shared<const std::string>(std::move(fileBytes))) {}
     std::string name;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
 };
+
+// Thrown by the edits that would make the main part larger than the
+// document's limit (setLargestMainPart); the edit is not made. Those who know
+// which value caused it say so.
+class MainPartTooLarge : public Failure {
+public:
+    MainPartTooLarge(const std::string& message, std::uint64_t largest) : Failure(message), largest_(largest) {}
+    std::uint64_t largest() const { return largest_; }
+
+private:
+    std::uint64_t largest_;
+};
+
+// The main part's largest size after a fill: as large as the reader accepts
+// a part.
+inline constexpr std::uint64_t largestMainPart = 256ull << 20;
 
 class WordDocument {
 public:
@@ -99,6 +121,13 @@ public:
     // are not a PNG, JPEG, GIF, BMP or TIFF picture, and for a section whose
     // page size or margins cannot be read.
     void placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture);
+
+    // The most bytes the main part may come to: setRunText, replaceInRun and
+    // placePicture throw MainPartTooLarge, changing nothing, for an edit
+    // that could take it past them. Each edit's growth is bounded from above
+    // as it is made, at the cost of one pass over the text it writes.
+    // largestMainPart unless set.
+    void setLargestMainPart(std::uint64_t bytes);
 
     // The filled document's package: the zip bytes to save as a new file.
     std::string packageBytes() const;

@@ -524,7 +524,8 @@ const std::array<Reader, 7> readers{{
 }};
 
 // Formats users meet that cannot be placed, named in the refusal so the user
-// knows what they have.
+// knows what they have. Like the signatures above, each is told by the
+// file's first pictureSignatureSize bytes.
 std::string_view knownOtherFormat(std::string_view bytes) {
     if (startsWith(bytes, "RIFF") && bytesAt(bytes, 8, 4) == "WEBP") return "a WebP picture";
     const std::string_view brand = bytesAt(bytes, 4, 8);
@@ -554,9 +555,9 @@ std::int64_t naturalEmu(std::uint32_t pixels, Resolution resolution, std::string
     return std::max<std::int64_t>(1, std::llround(emu));
 }
 
-} // namespace
-
-PictureInfo inspectPicture(std::string_view bytes, std::string_view displayName) {
+// The reader of the format the file's first bytes show; refuses an empty
+// file and one of no accepted format.
+const Reader& recognised(std::string_view bytes, std::string_view displayName) {
     if (bytes.empty()) {
         throw Failure(quoted(displayName) + " is an empty file; choose a " +
                       std::string(acceptedFormats) + " picture");
@@ -572,6 +573,17 @@ PictureInfo inspectPicture(std::string_view bytes, std::string_view displayName)
                       "; the formats accepted are " + std::string(acceptedFormats) +
                       ": save it in one of them or choose another picture");
     }
+    return *reader;
+}
+
+} // namespace
+
+std::string_view pictureFormat(std::string_view start, std::string_view displayName) {
+    return recognised(start.substr(0, pictureSignatureSize), displayName).format->extension;
+}
+
+PictureInfo inspectPicture(std::string_view bytes, std::string_view displayName) {
+    const Reader* reader = &recognised(bytes, displayName);
     Header header = reader->read(bytes, displayName);
     const Format& format = *reader->format;
     if (header.width == 0 || header.height == 0) {

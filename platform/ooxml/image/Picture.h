@@ -2,6 +2,7 @@
 
 // Recognises a picture file by its content and works out its natural size.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ struct PictureInfo {
 // Whether the orientation turns the picture a quarter (5 to 8), so that shown
 // upright its width and height are exchanged.
 bool turnsSideways(std::uint32_t orientation);
+
+// How many of a file's first bytes pictureFormat needs to tell its format.
+inline constexpr std::size_t pictureSignatureSize = 16;
+
+// The format of the picture whose file starts with start (its first
+// pictureSignatureSize bytes, or the whole of a shorter file), by its
+// extension ("png", ...). Throws the refusal inspectPicture gives an empty
+// file or one in no accepted format, so that such a file can be refused
+// before it is read whole.
+std::string_view pictureFormat(std::string_view start, std::string_view displayName);
 
 // PNG, JPEG, GIF, BMP and TIFF are recognised; anything else, or a truncated
 // or unreadable picture, throws paperloom::Failure naming displayName.

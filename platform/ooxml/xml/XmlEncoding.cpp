@@ -78,7 +78,16 @@ Utf8Xml fromUtf16(std::string_view bytes, bool bigEndian) {
 } // namespace
 
 Utf8Xml toUtf8Xml(std::string_view xml) {
-    if (xml.starts_with("\xEF\xBB\xBF")) return {}; // UTF-8 by its byte order mark
+    // UTF-8 by its byte order mark. The parser would follow a declaration
+    // naming another encoding, and text read as UTF-8 here would be read
+    // again in that encoding there: the two must agree.
+    if (xml.starts_with("\xEF\xBB\xBF")) {
+        const std::optional<DeclaredEncoding> declared = declaredEncoding(xml.substr(3));
+        if (!declared) return {};
+        const std::string_view name = xml.substr(3 + declared->begin, declared->end - declared->begin);
+        if (equalsIgnoringAsciiCase(name, "UTF-8")) return {};
+        return withProblem("starts with the UTF-8 byte order mark but declares the encoding " + inQuotes(name));
+    }
     // UTF-16 by its byte order mark, or by the zero byte beside the first "<".
     if (xml.starts_with("\xFE\xFF")) return fromUtf16(xml.substr(2), true);
     if (xml.starts_with("\xFF\xFE")) return fromUtf16(xml.substr(2), false);

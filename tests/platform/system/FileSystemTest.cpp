@@ -113,8 +113,8 @@ TEST(SystemFileSystemTest, CreatesRenamesAndLinksOntoAFreeNameOnly) {
     EXPECT_EQ(test::readFile(linked), "third");
 }
 
-// A whole file is read only from a regular file, and only up to the size
-// asked for; every refusal names the file as described and what was expected.
+// A file, whole or its first bytes, is read only from a regular file, and
+// whole only up to the size asked for; every refusal names the file as described and what was expected.
 TEST(SystemFileSystemTest, ReadsRegularFilesWholeAndRefusesTheRest) {
     TempDirectory folder;
     const SystemFileSystem fileSystem;
@@ -124,7 +124,14 @@ TEST(SystemFileSystemTest, ReadsRegularFilesWholeAndRefusesTheRest) {
     EXPECT_EQ(fileSystem.readFile(file, "the picture 'logo.png'", "a picture file", anySize), bytes);
     EXPECT_EQ(fileSystem.readFile(file, "the picture 'logo.png'", "a picture file", bytes.size()), bytes);
     EXPECT_EQ(failureOf([&] { fileSystem.readFile(file, "'logo.png'", "a picture file", 1u << 15); }),
-              "'logo.png' is larger than 32768 bytes, far beyond any real document; choose another file");
+              "'logo.png' is 70000 bytes, more than the 32768 bytes Paperloom reads; choose a smaller file");
+    // Its first bytes and its size, without reading the rest.
+    const FileStart start = fileSystem.readFileStart(file, "the picture 'logo.png'", "a picture file", 16);
+    EXPECT_EQ(start.bytes, bytes.substr(0, 16));
+    EXPECT_EQ(start.size, bytes.size());
+    const auto shortFile = folder.path() / "dot.gif";
+    test::writeFile(shortFile, "GIF8");
+    EXPECT_EQ(fileSystem.readFileStart(shortFile, "the picture 'dot.gif'", "a picture file", 16).bytes, "GIF8");
 
     std::filesystem::create_directory(folder.path() / "folder.png");
     EXPECT_EQ(failureOf([&] { fileSystem.readFile(folder.path() / "folder.png", "the picture 'folder.png'",
@@ -138,6 +145,8 @@ TEST(SystemFileSystemTest, ReadsRegularFilesWholeAndRefusesTheRest) {
     const auto pipe = folder.path() / "pipe.png";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(failureOf([&] { fileSystem.readFile(pipe, "the picture 'pipe.png'", "a picture file", anySize); }),
+              "the picture 'pipe.png' is a named pipe (FIFO); expected a picture file");
+    EXPECT_EQ(failureOf([&] { fileSystem.readFileStart(pipe, "the picture 'pipe.png'", "a picture file", 16); }),
               "the picture 'pipe.png' is a named pipe (FIFO); expected a picture file");
 #endif
 }

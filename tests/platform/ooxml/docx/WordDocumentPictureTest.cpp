@@ -85,7 +85,7 @@ TEST_F(WordDocumentPictureTest, PlacesPicturesWithUniqueIdsAndOneMediaPartPerFil
                                                    "word/_rels/document.xml.rels", "word/header1.xml",
                                                    "word/media/image1.png", "word/media/image2.png",
                                                    "word/media/image3.gif"));
-    EXPECT_EQ(test::readEntry(out, "word/media/image2.png"), png.bytes);
+    EXPECT_EQ(test::readEntry(out, "word/media/image2.png"), *png.bytes);
     EXPECT_EQ(test::readEntry(out, "word/media/image1.png"), "taken");
 
     std::string expectedRels = documentRelsXml;

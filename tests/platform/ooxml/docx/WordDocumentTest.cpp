@@ -330,6 +330,39 @@ TEST_F(WordDocumentTest, NewElementsTakeTheRunsOwnPrefix) {
                   "<doc:t xml:space=\"preserve\">b</doc:t></doc:r></doc:p></doc:body></doc:document>");
 }
 
+// An edit that could take the main part past its limit is refused before it
+// is made, and what was accepted never passes the limit, however much more
+// its text takes once written: escapes, breaks between w:t elements of a
+// long prefix, a value that brings its tag back twice.
+TEST_F(WordDocumentTest, RefusesEditsThatCouldTakeTheMainPartPastItsLimit) {
+    const std::string ns = "ns" + std::string(40, 'x');
+    const std::string xml = "<?xml version=\"1.0\"?><" + ns + ":document xmlns:" + ns + "=\"" + test::wordNs + "\"><" + ns +
+                            ":body><" + ns + ":p><" + ns + ":r><" + ns + ":t>Tag and Tag</" + ns + ":t></" + ns + ":r></" +
+                            ns + ":p></" + ns + ":body></" + ns + ":document>";
+    const std::filesystem::path path = writeTemplate(xml);
+    constexpr std::uint64_t limit = 4096;
+    for (const std::string value : {"x", "a&b<c>\"\r", "\n\t\n", "Tag Tag"}) {
+        SCOPED_TRACE(value);
+        WordDocument document = test::openDocument(path);
+        document.setLargestMainPart(limit);
+        std::size_t accepted = 0;
+        try {
+            for (;; ++accepted) document.replaceInRun(0, 0, "Tag", value + "Tag");
+        } catch (const MainPartTooLarge& refused) {
+            EXPECT_EQ(refused.largest(), limit);
+            EXPECT_THAT(refused.what(), HasSubstr("word/document.xml would grow past 4096 bytes"));
+        }
+        const std::string text = document.runText(0, 0);
+        EXPECT_THROW(document.replaceInRun(0, 0, "Tag", value + "Tag"), MainPartTooLarge);
+        EXPECT_THROW(document.setRunText(0, 0, text + std::string(limit, 'y')), MainPartTooLarge);
+        EXPECT_EQ(document.runText(0, 0), text); // the refused edits changed nothing
+        EXPECT_GT(accepted, 0u);
+        const std::string mainPart = savedMainPart(document);
+        EXPECT_LE(mainPart.size(), limit);
+        EXPECT_GT(mainPart.size(), limit / 4); // the bound is not far above what is written
+    }
+}
+
 TEST_F(WordDocumentTest, RefusesCharactersXmlCannotHold) {
     WordDocument document = test::openDocument(writeTemplate(documentXml("<w:p><w:r><w:t>Name</w:t></w:r></w:p>")));
     const std::vector<std::pair<std::string, std::string>> cases = {
