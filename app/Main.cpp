@@ -19,8 +19,9 @@ int main() {
         paperloom::system::SystemFileSystem fileSystem;
         paperloom::system::SystemClock clock;
         paperloom::system::SystemBrowserLauncher browserLauncher;
+        paperloom::system::SystemLocale locale;
         auto fileDialog = paperloom::system::makeSystemFileDialog(std::cin, std::cerr);
-        paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher};
+        paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher, locale};
         paperloom::main(platform);
         return EXIT_SUCCESS;
     } catch (const paperloom::Failure& failure) {

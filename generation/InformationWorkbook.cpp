@@ -22,7 +22,7 @@ std::string cellLocation(const RowRecord& row, std::string_view tag) {
                              .column = std::string(tag)});
 }
 
-Table getExcelFile(const system::FileSystem& fileSystem) {
+Table getExcelFile(const system::FileSystem& fileSystem, const system::Locale& locale) {
     const std::filesystem::path workbookPath(informationWorkbookName);
     if (!fileSystem.exists(workbookPath)) {
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
@@ -34,8 +34,8 @@ Table getExcelFile(const system::FileSystem& fileSystem) {
     const ooxml::ZipLimits limits;
     std::string bytes = fileSystem.readFile(workbookPath, inQuotes(informationWorkbookName),
                                             "an Office Open XML file (.docx, .xlsx)", limits.maxPackageSize);
-    ooxml::Worksheet sheet =
-        ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
+    ooxml::Worksheet sheet = ooxml::readFirstWorksheet(
+        ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits), locale.numberSeparators());
 
     Table table;
     table.tags.reserve(sheet.header.size());

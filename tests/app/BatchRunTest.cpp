@@ -391,7 +391,7 @@ TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {
                        test::zipParts(test::xlsxParts({{text(" Name\t"), text("\xE2\x80\x83" "City\xC2\xA0"), text("Zip")},
                                                        {text("Jane"), text("Rome")},
                                                        {text("Bob")}})));
-    const Table table = getExcelFile(fileSystem);
+    const Table table = getExcelFile(fileSystem, system::cLocale());
     EXPECT_EQ(table.tags, (std::vector<std::string>{"Name", "City", "Zip"}));
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.rows[1].position, 1u);

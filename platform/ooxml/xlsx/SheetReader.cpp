@@ -378,6 +378,13 @@ CellValue SheetHandler::numberValue(std::string_view text) {
         if (std::optional<DateTime> date = dateTimeFromSerial(number, source_.dateSystem)) return *date;
         break;
     case NumberFormatKind::number:
+        if (style_ < source_.styles.size())
+            if (const DisplayFormat* format = source_.styles.displayFormat(style_)) {
+                std::string shown = format->show(number, source_.separators);
+                if (shown.empty()) return Missing{};  // the sheet shows nothing
+                return shown;
+            }
+        break;
     case NumberFormatKind::timeOrDate:
         break;
     }

@@ -20,6 +20,7 @@ struct SheetSource {
     const std::vector<std::string>& sharedStrings;
     const CellStyles& styles;
     DateSystem dateSystem = DateSystem::from1900;
+    NumberSeparators separators{};      // of the user's locale, for numbers shown as the sheet shows them
 };
 
 // The table of the sheet. The header row is the first row holding a value;
