@@ -209,6 +209,18 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              run.answerTemplate();
          },
          {informationWorkbookName}},
+        {"workbook written without the results of its formulas",
+         [](BatchRun& run) {
+             run.stage.fileSystem.addFile(
+                 informationWorkbookName,
+                 test::zipParts(test::xlsxParts(
+                     test::sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                                    R"(<row r="2"><c r="A2"><f>"Ja"&amp;"ne"</f><v></v></c></row>)"),
+                     test::sharedStringsXml({}), test::stylesXml({}))));
+             run.answerTemplate();
+         },
+         {"workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', cell A2: the cell holds a formula whose "
+          "result is not stored", "Open the workbook in Excel or LibreOffice Calc and save it"}},
         {"Result folder missing",
          [](BatchRun& run) {
              run.stage.fileSystem.directories.erase("Result");

@@ -88,7 +88,7 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
         R"(<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c></row>)"
         R"(<row r="3"><c r="A3" t="inlineStr"><is><r><t>in</t></r><r><t>line_x0009_</t></r></is></c>)"
         R"(<c r="B3" t="str"><f>A1&amp;"x"</f><v>formula_x000A_text</v></c></row>)"
-        R"(<row r="4"><c r="A4" t="s"><v>0</v></c><c r="B4"><f>1/0</f></c></row>)"
+        R"(<row r="4"><c r="A4" t="s"><v>0</v></c><c r="B4" t="str"><f>""</f><v></v></c></row>)"
         R"(<row r="5"><c r="A5" t="s"><v>0</v></c><c r="B5" t="e"><f>NA()</f><v>#N/A</v></c></row>)"
         R"(<row r="6"><c r="A6" t="s"><v>0</v></c><c r="B6" t="b"><v>1</v></c></row>)"
         R"(<row r="7"><c r="A7" t="s"><v>0</v></c><c r="B7" t="b"><v>0</v></c></row>)"
@@ -428,6 +428,17 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
          "workbook 'Info.xlsx', sheet 'Sheet1', row 2: the row comes after row 3"},
         {R"(<row r="2"><c r="B3"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B3: the cell stands in row 2 of the file"},
+        // A formula without its result, as programs that do not calculate write it.
+        {R"(<row r="2"><c r="B2"><f>1+2</f></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored in the "
+         "file (the program that wrote it does not calculate formulas). Open the workbook in Excel or LibreOffice "
+         "Calc and save it, so that the results are stored, then run Paperloom again."},
+        {R"(<row r="2"><c r="B2"><f>1+2</f><v></v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
+        {R"(<row r="2"><c r="B2" t="b"><f>TRUE()</f><v/></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
+        {R"(<row r="2"><c r="B2" t="str"><f t="shared" si="0"/></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
         {R"(<row r="2"><c r="B2" t="x"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell has the unknown type 'x'"},
         {R"(<row r="2"><c r="B2"><v>1</v></row>)",
