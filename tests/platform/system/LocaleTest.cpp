@@ -2,6 +2,7 @@
 // systems, the regional settings on Windows.
 
 #include "platform/system/Locale.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,23 @@ TEST(LocaleTest, TheCAndPosixLocalesAndMissingOnesGivePointAndComma) {
     if (before) setenv("LC_ALL", before->c_str(), 1);
     else unsetenv("LC_ALL");
 }
+
+#ifdef PAPERLOOM_SLOW_TESTS
+// A real locale, compiled for the test with localedef into a folder of its
+// own (LOCPATH), since a machine need not have any but C and POSIX installed.
+TEST(LocaleTest, AnInstalledLocaleGivesItsSeparators) {
+    const test::TempDirectory directory;
+    const std::string compiled = (directory.path() / "de_DE.UTF-8").string();
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + compiled + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "localedef or the de_DE locale's source (package locales) is missing";
+    setenv("LOCPATH", directory.path().c_str(), 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    EXPECT_EQ(SystemLocale().numberSeparators(), (NumberSeparators{",", "."}));
+    unsetenv("LOCPATH");
+    unsetenv("LC_ALL");
+}
+#endif
 #else
 // Whatever the regional settings are, they give a separator of each kind.
 TEST(LocaleTest, TheRegionalSettingsGiveBothSeparators) {
