@@ -303,7 +303,10 @@ char fractionDigit(const Decimal& number, long index) {
 } // namespace
 
 std::optional<DisplayFormat> DisplayFormat::compile(std::string_view code) {
-    if (code.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+    // Longer codes than the spreadsheets allow come from no spreadsheet; their
+    // text, repeated in every cell, could make a small file a large table.
+    constexpr std::size_t longestCode = 255;
+    if (code.size() > longestCode || code.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
     const std::optional<std::vector<std::string_view>> parts = splitSections(code);
     if (!parts) return std::nullopt;
     DisplayFormat format;

@@ -22,7 +22,8 @@ public:
     // The format of code; nothing for a code the reader leaves to the plain
     // number: General, a code without a section for numbers (such as @), and
     // codes using fractions, conditions ([>100]), other numeral systems or
-    // calendars, date or time tokens or General beside other text.
+    // calendars, date or time tokens or General beside other text, and codes
+    // longer than the 255 characters a spreadsheet allows.
     static std::optional<DisplayFormat> compile(std::string_view code);
 
     // value as the format shows it; empty where the format shows nothing.

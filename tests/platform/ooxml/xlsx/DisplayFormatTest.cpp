@@ -129,13 +129,16 @@ TEST(DisplayFormatTest, WritesTheLocalesSeparators) {
 }
 
 // What is left to the plain number: General, text-only formats, fractions,
-// conditions, other numeral systems and calendars, and codes it cannot read.
+// conditions, other numeral systems and calendars, codes it cannot read and
+// codes longer than a spreadsheet allows.
 TEST(DisplayFormatTest, LeavesWhatItDoesNotRenderToThePlainNumber) {
     for (const char* code : {"General", "general", "", " ", "@", "\"Name: \"@", "# ?/?", "# ?\?/?\?", "0/100",
                              "[>100]0;0.0", "[<=-1]\"low\";0", "[$-2000000]0", "[DBNum1]0", "[NatNum1]0",
                              "[$-1010409]0.00", "General\" kg\"", "0 \"unclosed", "[Red0", "0.0E", "0E+",
                              "dd/mm/yyyy", "0 kg"})
         EXPECT_FALSE(DisplayFormat::compile(code)) << code;
+    EXPECT_TRUE(DisplayFormat::compile("0" + std::string(254, '%')));
+    EXPECT_FALSE(DisplayFormat::compile("0" + std::string(255, '%')));
 }
 
 TEST(DisplayFormatTest, KnowsTheBuiltInNumberFormats) {
