@@ -12,6 +12,7 @@
 #include <locale.h>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace paperloom::system {
 
