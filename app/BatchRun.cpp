@@ -53,7 +53,7 @@ std::vector<std::string> main(Platform& platform) {
     ooxml::DocumentOpener opener;
     opener.open(readTemplate(platform, *chosen), wordDocumentFilePath);
 
-    const Table table = getExcelFile(platform.fileSystem);
+    const Table table = getExcelFile(platform.fileSystem, platform.locale);
     const std::string folder = createFolder(platform, wordFile);
 
     // Every row's document is opened for the same patterns, so which of them

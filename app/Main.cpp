@@ -20,8 +20,9 @@ int main() {
         paperloom::system::SystemFileSystem fileSystem;
         paperloom::system::SystemClock clock;
         paperloom::system::SystemBrowserLauncher browserLauncher;
+        paperloom::system::SystemLocale locale;
         auto fileDialog = paperloom::system::makeSystemFileDialog(std::cin, std::cerr);
-        paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher};
+        paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher, locale};
         for (const std::string& line : paperloom::main(platform)) std::cout << line << '\n';
         std::cout.flush();
         return EXIT_SUCCESS;

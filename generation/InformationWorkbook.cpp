@@ -23,7 +23,7 @@ std::string cellLocation(const RowRecord& row, std::string_view tag) {
                              .column = std::string(tag)});
 }
 
-Table getExcelFile(const system::FileSystem& fileSystem) {
+Table getExcelFile(const system::FileSystem& fileSystem, const system::Locale& locale) {
     const std::filesystem::path workbookPath(informationWorkbookName);
     if (!fileSystem.exists(workbookPath)) {
         throw Failure(std::string("the information workbook \"") + informationWorkbookName +
@@ -37,7 +37,8 @@ Table getExcelFile(const system::FileSystem& fileSystem) {
                                             "an Office Open XML file (.docx, .xlsx)", limits.maxPackageSize);
     ooxml::Worksheet sheet;
     try {
-        sheet = ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits));
+        sheet = ooxml::readFirstWorksheet(ooxml::ZipPackage::fromBytes(std::move(bytes), informationWorkbookName, limits),
+                                          locale.numberSeparators());
     } catch (const std::bad_alloc&) {
         throw Failure(std::string("there is not enough memory to read the information workbook \"") +
                       informationWorkbookName + "\"; close other programs and run again, or split the workbook");

@@ -6,6 +6,7 @@
 #include "platform/ooxml/xlsx/CellValue.h"
 #include "platform/ooxml/xlsx/RowValues.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/Locale.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,9 @@ struct Table {
     std::string sheet;              // the name of the sheet read, the first
 };
 
-// Reads "InformationForPaperloom.xlsx" from the working directory through fileSystem.
-Table getExcelFile(const system::FileSystem& fileSystem);
+// Reads "InformationForPaperloom.xlsx" from the working directory through
+// fileSystem; numbers shown in a number format take the separators of locale.
+Table getExcelFile(const system::FileSystem& fileSystem, const system::Locale& locale);
 
 // True when path is the working directory's information workbook (the same
 // file, whatever the path's spelling).

@@ -7,6 +7,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/FileDialog.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/Locale.h"
 
 namespace paperloom {
 
@@ -15,6 +16,8 @@ struct Platform {
     system::FileSystem& fileSystem;
     system::Clock& clock;
     system::BrowserLauncher& browserLauncher;
+    // The separators of shown numbers; the program passes the user's, a test may pass its own.
+    const system::Locale& locale = system::cLocale();
 };
 
 } // namespace paperloom

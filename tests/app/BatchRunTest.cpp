@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <sstream>
 
 namespace paperloom {
 namespace {
@@ -210,6 +212,18 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              run.answerTemplate();
          },
          {informationWorkbookName}},
+        {"workbook written without the results of its formulas",
+         [](BatchRun& run) {
+             run.stage.fileSystem.addFile(
+                 informationWorkbookName,
+                 test::zipParts(test::xlsxParts(
+                     test::sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c></row>)"
+                                    R"(<row r="2"><c r="A2"><f>"Ja"&amp;"ne"</f><v></v></c></row>)"),
+                     test::sharedStringsXml({}), test::stylesXml({}))));
+             run.answerTemplate();
+         },
+         {"workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', cell A2: the cell holds a formula whose "
+          "result is not stored", "Open the workbook in Excel or LibreOffice Calc and save it"}},
         {"Result folder missing",
          [](BatchRun& run) {
              run.stage.fileSystem.directories.erase("Result");
@@ -438,13 +452,116 @@ TEST_F(BatchRun, ANameTheDriveRefusesNamesTheCellOrTheTemplateAndTheDrivesRule) 
     }
 }
 
+// The README's table of how values are written is what a run writes: for
+// each of its rows, a workbook of cells of that kind fills one paragraph per
+// example the row shows (in backticks in its second column).
+TEST_F(BatchRun, TheReadmesValueTableIsWhatTheProgramWrites) {
+    struct Cell {
+        const char* formatCode;  // a custom number format, or null for numFmtId
+        int numFmtId;
+        const char* type;        // the t attribute, or null for a number
+        const char* value;
+    };
+    struct Row {
+        Row(std::vector<Cell> examples = {}, NumberSeparators locale = {})
+            : cells(std::move(examples)), separators(std::move(locale)) {}
+        std::vector<Cell> cells;  // one per example
+        NumberSeparators separators;
+    };
+    const NumberSeparators german{",", "."};
+    const std::map<std::string, Row> rows = {
+        {"date (with or without a time)", {{{nullptr, 14, nullptr, "44260.75"}}}},
+        {"whole number", {{{nullptr, 0, nullptr, "42"}}}},
+        {"decimal number", {{{nullptr, 0, nullptr, "3.5"}, {nullptr, 0, nullptr, "-0.25"}, {nullptr, 0, nullptr, "1E16"}}}},
+        {"money (formatted as `\"$\"#,##0.00` or `#,##0.00 [$€-407]`)",
+         {{{"\"$\"#,##0.00", 0, nullptr, "1945.6"}, {"#,##0.00 [$€-407]", 0, nullptr, "1945.6"}}}},
+        {"percentage (formatted as `0.00%` or `0.0%`)", {{{nullptr, 10, nullptr, "0.05"}, {"0.0%", 0, nullptr, "0.075"}}}},
+        {"fixed decimals, grouping (formatted as `0.00`, `#,##0`)",
+         {{{nullptr, 2, nullptr, "2.675"}, {nullptr, 3, nullptr, "12500"}}}},
+        {"the same with German separators",
+         {{{"\"$\"#,##0.00", 0, nullptr, "1945.6"}, {"0.0%", 0, nullptr, "0.075"}, {nullptr, 3, nullptr, "12500"}},
+          german}},
+        {"truth value", {{{nullptr, 0, "b", "1"}, {nullptr, 0, "b", "0"}}}},
+        {"time of day (a cell formatted as a time only, such as 9:30 or 9:30 AM)",
+         {{{nullptr, 20, nullptr, "44260.395833333336"}}}},
+        {"duration (formatted as `[h]:mm`)", {{{"[h]:mm", 0, nullptr, "1.25"}}}},
+        {"empty cell", {}},
+        {"text", {}},
+    };
+
+    const std::string readme = test::readFile(PAPERLOOM_README);
+    const std::size_t section = readme.find("## How values are written");
+    ASSERT_NE(section, std::string::npos) << "the README has no section on how values are written";
+    const std::size_t end = readme.find("\n## ", section + 1);
+    std::istringstream lines(readme.substr(section, end - section));
+    std::size_t checked = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| ", 0) != 0 || line.rfind("| Cell |", 0) == 0) continue;
+        const std::size_t bar = line.find(" | ");
+        const std::string kind = line.substr(2, bar - 2);
+        const std::string writtenAs = line.substr(bar + 3);
+        std::vector<std::string> examples;
+        for (std::size_t open = writtenAs.find('`'); open != std::string::npos;) {
+            const std::size_t close = writtenAs.find('`', open + 1);
+            examples.push_back(writtenAs.substr(open + 1, close - open - 1));
+            open = writtenAs.find('`', close + 1);
+        }
+        SCOPED_TRACE(kind);
+        const auto row = rows.find(kind);
+        ASSERT_TRUE(row != rows.end()) << "a README row this test does not know";
+        ASSERT_EQ(row->second.cells.size(), examples.size());
+        ++checked;
+        if (examples.empty()) continue;
+
+        // Header Name, T01, T02...; one data row, Jane and the cells.
+        std::string header = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c>)";
+        std::string data = R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Jane</t></is></c>)";
+        std::string numberFormats;
+        std::string cellFormats = R"(<xf numFmtId="0"/>)";
+        std::string body;
+        for (std::size_t i = 0; i < examples.size(); ++i) {
+            const Cell& cell = row->second.cells[i];
+            const std::string column(1, static_cast<char>('B' + i));
+            const std::string tag = "T0" + std::to_string(i + 1);
+            header += "<c r=\"" + column + "1\" t=\"inlineStr\"><is><t>" + tag + "</t></is></c>";
+            int id = cell.numFmtId;
+            if (cell.formatCode) {
+                id = static_cast<int>(164 + i);
+                std::string code;
+                for (const char c : std::string(cell.formatCode)) code += c == '"' ? std::string("&quot;") : std::string(1, c);
+                numberFormats += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + code + "\"/>";
+            }
+            cellFormats += "<xf numFmtId=\"" + std::to_string(id) + "\" applyNumberFormat=\"1\"/>";
+            data += "<c r=\"" + column + "2\" s=\"" + std::to_string(i + 1) + "\"" +
+                    (cell.type ? std::string(" t=\"") + cell.type + "\"" : std::string()) + "><v>" + cell.value +
+                    "</v></c>";
+            body += paragraph({tag});
+        }
+        reset();
+        writeTemplate(paragraph({"Name"}) + body);
+        stage.fileSystem.addFile(
+            informationWorkbookName,
+            test::zipParts(test::xlsxParts(test::sheetXml(header + "</row>" + data + "</row>"), test::sharedStringsXml({}),
+                                           test::stylesXml("<numFmts>" + numberFormats + "</numFmts><cellXfs>" +
+                                                           cellFormats + "</cellXfs>"))));
+        answerTemplate();
+        const system::FixedLocale locale(row->second.separators);
+        Platform platform{stage.dialog, stage.fileSystem, stage.clock, stage.browser, locale};
+        paperloom::main(platform);
+
+        const WordDocument document = saved("Jane - Offer.docx");
+        for (std::size_t i = 0; i < examples.size(); ++i) EXPECT_EQ(document.runText(i + 1, 0), examples[i]);
+    }
+    EXPECT_EQ(checked, rows.size()) << "a row of this test is no longer in the README";
+}
+
 TEST(InformationWorkbook, TrimsHeadersAndPadsShortRows) {
     test::MemoryFileSystem fileSystem;
     fileSystem.addFile(informationWorkbookName,
                        test::zipParts(test::xlsxParts({{text(" Name\t"), text("\xE2\x80\x83" "City\xC2\xA0"), text("Zip")},
                                                        {text("Jane"), text("Rome")},
                                                        {text("Bob")}})));
-    const Table table = getExcelFile(fileSystem);
+    const Table table = getExcelFile(fileSystem, system::cLocale());
     EXPECT_EQ(table.tags, (std::vector<std::string>{"Name", "City", "Zip"}));
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.rows[1].position, 1u);

@@ -29,12 +29,22 @@ public:
             section_ = Section::cellFormats;
         } else if (depth == 3 && section_ == Section::numberFormats && name.local == "numFmt") {
             const char* code = attributes.find({}, "formatCode");
-            customKinds_[numberFormatId(attributes)] =
-                classifyFormatCode(code ? std::string_view(code) : std::string_view());
+            const std::string_view formatCode = code ? std::string_view(code) : std::string_view();
+            const NumberFormatKind kind = classifyFormatCode(formatCode);
+            customStyles_[numberFormatId(attributes)] = {kind, kind == NumberFormatKind::number ? compiled(formatCode)
+                                                                                              : CellStyles::noFormat};
         } else if (depth == 3 && section_ == Section::cellFormats && name.local == "xf") {
-            std::uint32_t id = numberFormatId(attributes);
-            auto custom = customKinds_.find(id);
-            kinds_.push_back(custom != customKinds_.end() ? custom->second : builtInFormatKind(id));
+            const std::uint32_t id = numberFormatId(attributes);
+            if (auto custom = customStyles_.find(id); custom != customStyles_.end()) {
+                styles_.push_back(custom->second);
+            } else {
+                auto builtIn = builtInStyles_.find(id);
+                if (builtIn == builtInStyles_.end())
+                    builtIn = builtInStyles_.emplace(id, CellStyles::Style{builtInFormatKind(id),
+                                                                           compiled(builtInNumberFormatCode(id))})
+                                  .first;
+                styles_.push_back(builtIn->second);
+            }
         }
     }
 
@@ -45,10 +55,19 @@ public:
 
     void characters(const XmlParser&, std::string_view) override {}
 
-    std::vector<NumberFormatKind> takeKinds() { return std::move(kinds_); }
+    CellStyles takeStyles() { return CellStyles(std::move(styles_), std::move(formats_)); }
 
 private:
     enum class Section { none, numberFormats, cellFormats };
+
+    // The index of code's display format among those read, or noFormat
+    // where a number in it stays a number.
+    std::uint32_t compiled(std::string_view code) {
+        std::optional<DisplayFormat> format = DisplayFormat::compile(code);
+        if (!format) return CellStyles::noFormat;
+        formats_.push_back(*std::move(format));
+        return static_cast<std::uint32_t>(formats_.size() - 1);
+    }
 
     std::uint32_t numberFormatId(const XmlAttributes& attributes) const {
         const char* text = attributes.find({}, "numFmtId");
@@ -63,8 +82,10 @@ private:
     }
 
     std::string_view partDescription_;
-    std::unordered_map<std::uint32_t, NumberFormatKind> customKinds_;
-    std::vector<NumberFormatKind> kinds_;
+    std::unordered_map<std::uint32_t, CellStyles::Style> customStyles_;
+    std::unordered_map<std::uint32_t, CellStyles::Style> builtInStyles_;  // each built-in read once
+    std::vector<CellStyles::Style> styles_;
+    std::vector<DisplayFormat> formats_;
     Section section_ = Section::none;
     AlternateContentFilter compatibility_;
 };
@@ -74,7 +95,7 @@ private:
 CellStyles readCellStyles(std::string_view xml, std::string_view partDescription) {
     StylesHandler handler(partDescription);
     XmlParser::parse(xml, handler, partDescription);
-    return CellStyles(handler.takeKinds());
+    return handler.takeStyles();
 }
 
 } // namespace paperloom::ooxml

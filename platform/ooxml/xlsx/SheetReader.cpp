@@ -73,6 +73,8 @@ public:
             if (local == "v") {
                 inValue_ = true;
                 hasValue_ = true;
+            } else if (local == "f") {
+                hasFormula_ = true;
             } else if (local == "is") {
                 inInline_ = true;
                 hasInline_ = true;
@@ -154,6 +156,7 @@ private:
     CellType type_ = CellType::number;
     std::size_t style_ = 0;
     bool hasValue_ = false;
+    bool hasFormula_ = false;
     bool hasInline_ = false;
     std::string valueText_;
     StringItemText inline_;
@@ -211,6 +214,7 @@ void SheetHandler::endRow() {
 void SheetHandler::startCell(const XmlAttributes& attributes) {
     inCell_ = true;
     hasValue_ = false;
+    hasFormula_ = false;
     // Only a cell that held an <is> leaves text behind in inline_.
     if (hasInline_) inline_.clear();
     hasInline_ = false;
@@ -282,6 +286,16 @@ void SheetHandler::startCell(const XmlAttributes& attributes) {
 
 void SheetHandler::endCell() {
     inCell_ = false;
+    // A program that writes formulas without calculating them (openpyxl, for
+    // one) leaves the result out, or writes an empty one where only text can
+    // be empty: the cell is not empty, its value is unknown.
+    if (hasFormula_) {
+        const bool textResult = type_ == CellType::formulaString || type_ == CellType::inlineString;
+        if (!(hasValue_ || hasInline_) || (!textResult && trimXmlSpace(valueText_).empty()))
+            failCell("the cell holds a formula whose result is not stored in the file (the program that wrote it "
+                     "does not calculate formulas). Open the workbook in Excel or LibreOffice Calc and save it, so "
+                     "that the results are stored, then run Paperloom again.");
+    }
     // The value is built in the cell itself and moved once, into the row.
     // Read even right of the table, so that a damaged cell there is reported all the same.
     RowValues::Cell cell{position_.column - 1, cellValue()};
@@ -378,6 +392,13 @@ CellValue SheetHandler::numberValue(std::string_view text) {
         if (std::optional<DateTime> date = dateTimeFromSerial(number, source_.dateSystem)) return *date;
         break;
     case NumberFormatKind::number:
+        if (style_ < source_.styles.size())
+            if (const DisplayFormat* format = source_.styles.displayFormat(style_)) {
+                std::string shown = format->show(number, source_.separators);
+                if (shown.empty()) return Missing{};  // the sheet shows nothing
+                return shown;
+            }
+        break;
     case NumberFormatKind::timeOrDate:
         break;
     }

@@ -84,7 +84,7 @@ std::optional<std::size_t> relatedPart(const ZipPackage& package, const std::vec
 
 } // namespace
 
-Worksheet readFirstWorksheet(const ZipPackage& package) {
+Worksheet readFirstWorksheet(const ZipPackage& package, const NumberSeparators& separators) {
     const std::string who = describeLocation({.workbook = package.displayName()});
     auto describePart = [&](std::string_view part) { return who + ": " + std::string(part); };
 
@@ -141,7 +141,7 @@ Worksheet readFirstWorksheet(const ZipPackage& package) {
 
     const std::string partDescription = describePart(sheetPartName);
     return readSheet(package.read(sheetPartName), {partDescription, package.displayName(), firstSheet->name,
-                                                   sharedStrings, styles, workbook.dateSystem});
+                                                   sharedStrings, styles, workbook.dateSystem, separators});
 }
 
 } // namespace paperloom::ooxml

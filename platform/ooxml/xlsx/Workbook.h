@@ -6,6 +6,7 @@
 
 #include "platform/ooxml/xlsx/CellValue.h"
 #include "platform/ooxml/xlsx/RowValues.h"
+#include "platform/util/NumberSeparators.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ struct Worksheet {
 
 class ZipPackage;
 // The first worksheet of the workbook package, which the caller has read.
-Worksheet readFirstWorksheet(const ZipPackage& package);
+// A number whose cell format is neither General nor a date or time arrives
+// as the text the sheet shows, written with separators.
+Worksheet readFirstWorksheet(const ZipPackage& package, const NumberSeparators& separators = {});
 
 } // namespace paperloom::ooxml

@@ -3,6 +3,8 @@
 // skips when its producer is not installed.
 
 #include "platform/ooxml/xlsx/Workbook.h"
+#include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/util/Failure.h"
 #include "tests/support/CellValuePrinting.h"
 #include "tests/support/DocumentFiles.h"
 #include "tests/support/PackageBuilder.h"
@@ -125,6 +127,86 @@ TEST(RealProducerTest, LibreOfficeCalcWorkbook) {
                                 quoted(source) + " >/dev/null 2>&1";
     ASSERT_EQ(run(command), 0) << command;
     expectTheTable(directory.path() / "table.xlsx");
+}
+
+// Money and percentages as a user of LibreOffice Calc formats them: each
+// arrives as the text the sheet shows.
+constexpr const char* formattedSpreadsheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+ <number:currency-style style:name="USD"><number:currency-symbol number:language="en" number:country="US">$</number:currency-symbol><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:currency-style>
+ <number:currency-style style:name="EUR"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/><number:text> </number:text><number:currency-symbol number:language="de" number:country="DE">€</number:currency-symbol></number:currency-style>
+ <number:percentage-style style:name="P2"><number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+ <number:percentage-style style:name="P1"><number:number number:decimal-places="1" number:min-decimal-places="1" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+ <style:style style:name="cUSD" style:family="table-cell" style:data-style-name="USD"/>
+ <style:style style:name="cEUR" style:family="table-cell" style:data-style-name="EUR"/>
+ <style:style style:name="cP2" style:family="table-cell" style:data-style-name="P2"/>
+ <style:style style:name="cP1" style:family="table-cell" style:data-style-name="P1"/>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:table table:name="Table">
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p>Name</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Dollars</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Euros</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Rate</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Share</text:p></table:table-cell>
+</table:table-row>
+<table:table-row>
+ <table:table-cell office:value-type="string"><text:p>Ann</text:p></table:table-cell>
+ <table:table-cell table:style-name="cUSD" office:value-type="currency" office:currency="USD" office:value="1945.6"><text:p>$1,945.60</text:p></table:table-cell>
+ <table:table-cell table:style-name="cEUR" office:value-type="currency" office:currency="EUR" office:value="-1234.5"><text:p>-1,234.50 €</text:p></table:table-cell>
+ <table:table-cell table:style-name="cP2" office:value-type="percentage" office:value="0.05"><text:p>5.00%</text:p></table:table-cell>
+ <table:table-cell table:style-name="cP1" office:value-type="percentage" office:value="0.075"><text:p>7.5%</text:p></table:table-cell>
+</table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)";
+
+TEST(RealProducerTest, LibreOfficeCalcMoneyAndPercentagesReadAsTheSheetShowsThem) {
+    if (std::string(soffice).empty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    test::TempDirectory directory;
+    const std::filesystem::path source = directory.path() / "money.fods";
+    test::writeFile(source, formattedSpreadsheet);
+    const std::string command = "timeout 180 " + std::string(soffice) + " -env:UserInstallation=file://" +
+                                (directory.path() / "lo-profile").string() +
+                                " --headless --convert-to xlsx --outdir " + quoted(directory.path()) + " " +
+                                quoted(source) + " >/dev/null 2>&1";
+    ASSERT_EQ(run(command), 0) << command;
+    const ZipPackage package = ZipPackage::fromBytes(test::readFile(directory.path() / "money.xlsx"), "money.xlsx");
+    ASSERT_EQ(readFirstWorksheet(package).rows.size(), 1u);
+    EXPECT_EQ(readFirstWorksheet(package).rows[0].values,
+              (Values{std::string("Ann"), std::string("$1,945.60"), std::string("-1,234.50 \u20AC"),
+                      std::string("5.00%"), std::string("7.5%")}));
+    EXPECT_EQ(readFirstWorksheet(package, {",", "."}).rows[0].values,
+              (Values{std::string("Ann"), std::string("$1.945,60"), std::string("-1.234,50 \u20AC"),
+                      std::string("5,00%"), std::string("7,5%")}));
+}
+
+// openpyxl writes formulas without calculating them: the run stops on the cell.
+TEST(RealProducerTest, OpenpyxlFormulasWithoutResultsStopTheRead) {
+    if (std::string(python).empty()) GTEST_SKIP() << "no python3 interpreter found";
+    if (run(std::string(python) + " -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python module openpyxl is not installed";
+    test::TempDirectory directory;
+    const std::filesystem::path workbook = directory.path() / "formulas.xlsx";
+    const std::string program = "import openpyxl, sys; w = openpyxl.Workbook(); s = w.active; s.title = 'Table'; "
+                                "s.append(['Name', 'Total']); s.append(['Ann', '=1+2']); w.save(sys.argv[1])";
+    ASSERT_EQ(run("timeout 120 " + std::string(python) + " -c \"" + program + "\" " + quoted(workbook)), 0);
+    try {
+        test::readWorksheet(workbook);
+        ADD_FAILURE() << "the workbook was read";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("sheet 'Table', cell B2: the cell holds a formula whose result is "
+                                                   "not stored"),
+                  std::string::npos)
+            << failure.what();
+    }
 }
 
 } // namespace

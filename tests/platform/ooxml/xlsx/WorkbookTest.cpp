@@ -88,7 +88,7 @@ TEST(WorkbookTest, TypesEveryKindOfCell) {
         R"(<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c></row>)"
         R"(<row r="3"><c r="A3" t="inlineStr"><is><r><t>in</t></r><r><t>line_x0009_</t></r></is></c>)"
         R"(<c r="B3" t="str"><f>A1&amp;"x"</f><v>formula_x000A_text</v></c></row>)"
-        R"(<row r="4"><c r="A4" t="s"><v>0</v></c><c r="B4"><f>1/0</f></c></row>)"
+        R"(<row r="4"><c r="A4" t="s"><v>0</v></c><c r="B4" t="str"><f>""</f><v></v></c></row>)"
         R"(<row r="5"><c r="A5" t="s"><v>0</v></c><c r="B5" t="e"><f>NA()</f><v>#N/A</v></c></row>)"
         R"(<row r="6"><c r="A6" t="s"><v>0</v></c><c r="B6" t="b"><v>1</v></c></row>)"
         R"(<row r="7"><c r="A7" t="s"><v>0</v></c><c r="B7" t="b"><v>0</v></c></row>)"
@@ -193,12 +193,18 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
         {164, "45000", DateTime{2023, 3, 15}},               // custom dd/mm/yyyy
         {165, "0.75", TimeOfDay{18, 0, 0}},                  // custom hh:mm AM/PM
         {165, "1.75", TimeOfDay{18, 0, 0}},
-        {166, "12.5", 12.5},                                 // custom 0.0\h
-        {167, "3", integer(3)},                              // custom #,##0 "days"
-        {168, "-2.25", -2.25},                               // custom [Red]0.00
+        {166, "12.5", text("12.5h")},                        // custom 0.0\h: shown as the sheet shows it
+        {167, "3", text("3 days")},                          // custom #,##0 "days"
+        {168, "-2.25", text("-2.25")},                       // custom [Red]0.00
         {169, "1.5", TimeOfDay{36, 0, 0}},                   // custom [h]:mm
         {170, "45000", DateTime{2023, 3, 15}},               // custom d
-        {4, "45000", integer(45000)},                        // built-in #,##0.00
+        {171, "0.5", 0.5},                                   // custom # ?/?: a fraction stays a number
+        {4, "45000", text("45,000.00")},                     // built-in #,##0.00
+        {10, "0.05", text("5.00%")},                         // built-in 0.00%
+        {11, "12345", text("1.23E+04")},                     // built-in 0.00E+00
+        {12, "0.5", 0.5},                                    // built-in # ?/?
+        {49, "12", integer(12)},                             // built-in @: a number stays a number
+        {7, "12", integer(12)},                              // a currency whose code depends on the locale
         {14, "-1.5", -1.5},                                  // no date: Excel shows ####
         {46, "-0.5", -0.5},
     };
@@ -218,7 +224,8 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
                                  {167, "#,##0 &quot;days&quot;"},
                                  {168, "[Red]0.00"},
                                  {169, "[h]:mm"},
-                                 {170, "d"}},
+                                 {170, "d"},
+                                 {171, "# ?/?"}},
                                 xfFormats);
     Worksheet sheet = read(fixture);
     ASSERT_EQ(sheet.rows.size(), cases.size());
@@ -228,6 +235,30 @@ TEST(WorkbookTest, TypesNumbersByTheirCellStyle) {
     // The same serial in the 1904 date system is four years and a day later.
     fixture.workbookPr = "date1904=\"true\"";
     EXPECT_EQ(read(fixture).rows[0].values[0], CellValue(DateTime{2027, 3, 16}));
+}
+
+// A number in a number format arrives as the text the sheet shows, with the
+// separators given: in the header as in the data rows, each format read once
+// however many cells use it; General numbers, text and truth values stay.
+TEST(WorkbookTest, ShowsFormattedNumbersWithTheSeparatorsGiven) {
+    WorkbookFixture fixture;
+    fixture.styles = stylesPart({{164, "&quot;$&quot;#,##0.00"}, {165, "0.0%"}, {166, "#,##0;-#,##0;;@"}},
+                                {164, 165, 166});
+    fixture.sheetData =
+        R"(<row r="1"><c r="A1" s="1"><v>2024.5</v></c><c r="B1" t="inlineStr"><is><t>Rate</t></is></c>)"
+        R"(<c r="C1" t="inlineStr"><is><t>Count</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" s="1"><v>1945.6</v></c><c r="B2" s="2"><v>0.075</v></c><c r="C2" s="3"><v>0</v></c></row>)"
+        R"(<row r="3"><c r="A3" s="1"><v>-3</v></c><c r="B3"><v>0.075</v></c><c r="C3" s="3"><v>12345</v></c></row>)"
+        R"(<row r="4"><c r="A4" s="1" t="s"><v>0</v></c><c r="B4" s="2" t="b"><v>1</v></c></row>)";
+    fixture.sharedStrings = {"<t>text</t>"};
+    const ZipPackage package = ZipPackage::fromBytes(test::zipParts(workbookParts(fixture)), "Info.xlsx");
+    const Worksheet german = readFirstWorksheet(package, {",", "."});
+    EXPECT_EQ(german.header, (Values{text("$2.024,50"), text("Rate"), text("Count")}));
+    ASSERT_EQ(german.rows.size(), 3u);
+    EXPECT_EQ(german.rows[0].values, (Values{text("$1.945,60"), text("7,5%"), missing}));  // zero shows nothing
+    EXPECT_EQ(german.rows[1].values, (Values{text("-$3,00"), 0.075, text("12.345")}));
+    EXPECT_EQ(german.rows[2].values, (Values{text("text"), true, missing}));
+    EXPECT_EQ(readFirstWorksheet(package).rows[0].values, (Values{text("$1,945.60"), text("7.5%"), missing}));
 }
 
 // Of an mc:AlternateContent the fallback counts, as written in place (a
@@ -397,6 +428,17 @@ TEST(WorkbookTest, NamesTheCellItCannotRead) {
          "workbook 'Info.xlsx', sheet 'Sheet1', row 2: the row comes after row 3"},
         {R"(<row r="2"><c r="B3"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B3: the cell stands in row 2 of the file"},
+        // A formula without its result, as programs that do not calculate write it.
+        {R"(<row r="2"><c r="B2"><f>1+2</f></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored in the "
+         "file (the program that wrote it does not calculate formulas). Open the workbook in Excel or LibreOffice "
+         "Calc and save it, so that the results are stored, then run Paperloom again."},
+        {R"(<row r="2"><c r="B2"><f>1+2</f><v></v></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
+        {R"(<row r="2"><c r="B2" t="b"><f>TRUE()</f><v/></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
+        {R"(<row r="2"><c r="B2" t="str"><f t="shared" si="0"/></c></row>)",
+         "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell holds a formula whose result is not stored"},
         {R"(<row r="2"><c r="B2" t="x"><v>1</v></c></row>)",
          "workbook 'Info.xlsx', sheet 'Sheet1', cell B2: the cell has the unknown type 'x'"},
         {R"(<row r="2"><c r="B2"><v>1</v></row>)",

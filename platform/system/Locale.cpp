@@ -1,0 +1,10 @@
+#include "platform/system/Locale.h"
+
+namespace paperloom::system {
+
+const Locale& cLocale() {
+    static const FixedLocale c;
+    return c;
+}
+
+} // namespace paperloom::system
