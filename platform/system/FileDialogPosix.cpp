@@ -5,6 +5,7 @@
 #include "platform/system/FileDialog.h"
 
 #include "platform/system/Process.h"
+#include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 
 #include <array>
@@ -41,7 +42,13 @@ std::string nameNotIn(const std::string& folder) {
 
 // The argument vector of the first dialog program found, or nothing.
 std::vector<std::string> graphicalDialogCommand(std::string_view title) {
-    const std::string workingDirectory = utf8Path(std::filesystem::current_path());
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) {
+        throw Failure("cannot open the file dialog in the working folder: it cannot be found (" + error.message() +
+                      "); it may have been removed. Start Paperloom again in an existing folder.");
+    }
+    const std::string workingDirectory = utf8Path(current);
     if (auto zenity = findOnPath("zenity")) {
         return {utf8Path(*zenity), "--file-selection", "--title=" + std::string(title),
                 "--filename=" + workingDirectory + "/" + nameNotIn(workingDirectory),
@@ -125,7 +132,11 @@ public:
         std::string chosen = result.output;
         while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
         if (chosen.empty()) return std::nullopt;
-        return std::filesystem::absolute(pathFromUtf8(chosen));
+        // The dialogs give full paths; a relative one would be read against the working folder.
+        std::error_code error;
+        std::filesystem::path full = std::filesystem::absolute(pathFromUtf8(chosen), error);
+        if (error) throw Failure("cannot make the chosen file " + inQuotes(chosen) + " a full path: " + error.message());
+        return full;
     }
 
 private:

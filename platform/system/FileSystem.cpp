@@ -18,7 +18,7 @@ namespace paperloom::system {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return inQuotes(utf8Path(path)); }
+std::string quoted(const std::filesystem::path& path) { return inQuotes(shownPath(path)); }
 
 std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
     const std::filesystem::path parent = directory.parent_path();
@@ -44,7 +44,7 @@ std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::
     std::filesystem::directory_iterator entry(directory, error);
     std::vector<std::string> names;
     while (!error && entry != std::filesystem::directory_iterator()) {
-        names.push_back(utf8Path(entry->path().filename()));
+        names.push_back(shownPath(entry->path().filename()));
         entry.increment(error);
     }
     if (error) {
