@@ -3,6 +3,7 @@
 
 #include "platform/system/FileDialog.h"
 
+#include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 
 #include <cstdlib>
@@ -45,20 +46,31 @@ std::string cleanedAnswer(std::string text) {
 } // namespace
 
 ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt)
-    : input_(input), prompt_(prompt) {}
+    : answers_(input), prompt_(prompt) {}
 
 std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_view title) {
     // The prompt ends its line, so the answer, and any message after it, start on a line of their own.
     prompt_ << title << std::endl;
-    std::string line;
-    if (!std::getline(input_, line)) return std::nullopt;
-    // A line typed on Windows, or piped from a file written there, ends in "\r\n".
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) return std::nullopt;
+    std::optional<std::string> answer;
+    try {
+        answer = answers_.next();
+    } catch (const AnswerNotText& fault) {
+        throw Failure("the answer to \"" + std::string(title) + "\" (line " + std::to_string(answers_.linesRead()) +
+                      " of the input) is not valid " + fault.encoding() + " text: " + fault.what() +
+                      ". Save the answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again.");
+    }
+    if (!answer || answer->empty()) return std::nullopt;
+    std::string line = std::move(*answer);
     // The text as typed wins, so a real name with quotes or trailing spaces still works.
     if (!namesAnEntry(line)) line = cleanedAnswer(std::move(line));
     if (line.empty()) return std::nullopt;
-    return std::filesystem::absolute(pathFromUtf8(line));
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(pathFromUtf8(line), error);
+    if (error) {
+        throw Failure("cannot make the answer " + inQuotes(line) + " to \"" + std::string(title) +
+                      "\" a full path: " + error.message() + "; give the file's full path instead");
+    }
+    return full;
 }
 
 } // namespace paperloom::system

@@ -4,6 +4,8 @@
 // working directory, one filter "All files". Returns a full path, or nothing
 // when the user cancels.
 
+#include "platform/system/ConsoleAnswers.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -19,17 +21,20 @@ public:
 };
 
 // The console form: the title as a prompt line on the error stream, one line
-// read from the input stream; a relative path is made full against the
-// working directory; an empty line or end of input is a cancel. A line that
-// names no file as typed is read as a terminal gives a dropped path: without
-// trailing spaces and surrounding quotes, and "~/" as the home folder (POSIX).
+// read from the input stream (UTF-8, or UTF-16 with its byte-order mark: see
+// ConsoleAnswers.h); a relative path is made full against the working
+// directory; an empty line or end of input is a cancel. A line that names no
+// file as typed is read as a terminal gives a dropped path: without trailing
+// spaces and surrounding quotes, and "~/" as the home folder (POSIX). A line
+// that is not valid text in its encoding is refused, naming the question, the
+// line and what to do.
 class ConsoleFileDialog final : public FileDialog {
 public:
     ConsoleFileDialog(std::istream& input, std::ostream& prompt);
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override;
 
 private:
-    std::istream& input_;
+    ConsoleAnswers answers_;
     std::ostream& prompt_;
 };
 
