@@ -1,5 +1,6 @@
 // The program's entry point: greets, runs one batch with the real platform
-// facilities, and is the one place that reports a failure.
+// facilities, and is the one place that reports a failure. A window that
+// closes with the program is then held until the user has read it.
 
 #include "app/BatchRun.h"
 #include "platform/util/Failure.h"
@@ -11,9 +12,10 @@
 #include <exception>
 #include <iostream>
 
-int main() {
-    paperloom::system::prepareConsole();
-    paperloom::system::installInterruptCleanup();
+namespace {
+
+// The run and its report: the exit status.
+int runReported() {
     try {
         std::cout << paperloom::greeting << std::endl;
         paperloom::system::SystemFileSystem fileSystem;
@@ -31,4 +33,16 @@ int main() {
         std::cerr << "Paperloom stopped on an unexpected error." << std::endl;
     }
     return EXIT_FAILURE;
+}
+
+} // namespace
+
+int main() {
+    const paperloom::system::Utf8Console console;
+    paperloom::system::installInterruptCleanup();
+    const int status = runReported();
+    // After the report or the closing lines, whichever the run ended with.
+    paperloom::system::SystemConsoleWindow window;
+    paperloom::system::keepWindowUntilRead(window, std::cerr);
+    return status;
 }
