@@ -70,7 +70,10 @@ bool SystemConsoleWindow::closesWithProgram() const {
     // holds is still counted); 0 when there is no console.
     const DWORD attached = GetConsoleProcessList(processes, 2);
     DWORD mode = 0;
-    return attached == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    // A console without a window (a program started with CREATE_NO_WINDOW)
+    // has nothing to close.
+    return attached == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+           GetConsoleWindow() != nullptr;
 }
 
 void SystemConsoleWindow::waitForEnter() {
