@@ -19,8 +19,14 @@ std::string byteText(unsigned char byte) {
     return text;
 }
 
-// Why text is not UTF-8, naming the first byte that is not part of a character.
+// Why text is not UTF-8, naming the first byte that is not part of a
+// character. A NUL is valid UTF-8 but no name holds one: it is what UTF-16
+// text written without its byte-order mark looks like.
 std::optional<std::string> utf8Fault(std::string_view text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return "its byte " + std::to_string(nul + 1) +
+               " is a NUL (0x00), as in UTF-16 text saved without its byte-order mark";
+    }
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Decoded decoded = decodeUtf8At(text, at);
         if (decoded.length == 0) {

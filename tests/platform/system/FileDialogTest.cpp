@@ -161,6 +161,9 @@ TEST(ConsoleFileDialogTest, RefusesAnAnswerThatIsNotTextInItsEncoding) {
         {"\xEF\xBB\xBFOffer.docx\n\xC3(.png\n",
          "the answer to \"Choose image file:\" (line 2 of the input) is not valid UTF-8 text: its byte 1 (0xC3) is "
          "not part of a UTF-8 character" + advice},
+        {utf16Bytes(u"Offer.docx\r\n", false).substr(2),
+         "the answer to \"Choose your file\" (line 1 of the input) is not valid UTF-8 text: its byte 2 is a NUL "
+         "(0x00), as in UTF-16 text saved without its byte-order mark" + advice},
         {utf16Bytes(u"Offer.docx\r\npic\xD800.png\r\n", false),
          "the answer to \"Choose image file:\" (line 2 of the input) is not valid UTF-16 text: it holds half of a "
          "UTF-16 surrogate pair without the other half" + advice},
