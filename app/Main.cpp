@@ -3,6 +3,7 @@
 // closes with the program is then held until the user has read it.
 
 #include "app/BatchRun.h"
+#include "generation/TemplateFiller.h"
 #include "platform/util/Failure.h"
 #include "platform/Platform.h"
 #include "platform/system/Console.h"
@@ -21,7 +22,9 @@ int runReported() {
         paperloom::system::SystemFileSystem fileSystem;
         paperloom::system::SystemClock clock;
         paperloom::system::SystemBrowserLauncher browserLauncher;
-        auto fileDialog = paperloom::system::makeSystemFileDialog(std::cin, std::cerr);
+        auto fileDialog = paperloom::system::makeSystemFileDialog(
+            std::cin, std::cerr,
+            {{paperloom::templateDialogTitle, "the template"}, {paperloom::imageDialogTitle, "the picture"}});
         paperloom::Platform platform{*fileDialog, fileSystem, clock, browserLauncher};
         paperloom::main(platform);
         return EXIT_SUCCESS;

@@ -45,8 +45,8 @@ std::string cleanedAnswer(std::string text) {
 
 } // namespace
 
-ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt)
-    : answers_(input), prompt_(prompt) {}
+ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt, QuestionSubjects subjects)
+    : answers_(input), prompt_(prompt), subjects_(std::move(subjects)) {}
 
 std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_view title) {
     // The prompt ends its line, so the answer, and any message after it, start on a line of their own.
@@ -55,8 +55,12 @@ std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_v
     try {
         answer = answers_.next();
     } catch (const AnswerNotText& fault) {
-        throw Failure("the answer to \"" + std::string(title) + "\" (line " + std::to_string(answers_.linesRead()) +
-                      " of the input) is not valid " + fault.encoding() + " text: " + fault.what() +
+        const auto subject = subjects_.find(title);
+        const std::string where = "\"" + std::string(title) + "\", line " + std::to_string(answers_.linesRead()) +
+                                  " of the input";
+        const std::string which = subject == subjects_.end() ? "the answer (" + where + ")"
+                                                             : "the answer for " + subject->second + " (" + where + ")";
+        throw Failure(which + " is not valid " + fault.encoding() + " text: " + fault.what() +
                       ". Save the answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again.");
     }
     if (!answer || answer->empty()) return std::nullopt;

@@ -53,8 +53,9 @@ SystemDialogOutcome showOpenFileDialog(std::string_view title) {
 
 class WindowsFileDialog final : public FileDialog {
 public:
-    WindowsFileDialog(std::istream& input, std::ostream& prompt, ShowSystemDialog showDialog)
-        : console_(input, prompt), prompt_(prompt), showDialog_(std::move(showDialog)) {}
+    WindowsFileDialog(std::istream& input, std::ostream& prompt, ShowSystemDialog showDialog,
+                      QuestionSubjects subjects)
+        : console_(input, prompt, std::move(subjects)), prompt_(prompt), showDialog_(std::move(showDialog)) {}
 
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
         if (dialogFailed_) return console_.chooseFile(title);
@@ -106,8 +107,8 @@ private:
 // the dialog cannot be shown, reads the console through ConsoleUtf8Input.
 class ConsoleProgramFileDialog final : public FileDialog {
 public:
-    explicit ConsoleProgramFileDialog(std::ostream& prompt)
-        : dialog_(makeWindowsFileDialog(input_, prompt, showOpenFileDialog)) {}
+    ConsoleProgramFileDialog(std::ostream& prompt, QuestionSubjects subjects)
+        : dialog_(makeWindowsFileDialog(input_, prompt, showOpenFileDialog, std::move(subjects))) {}
 
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
         return dialog_->chooseFile(title);
@@ -145,21 +146,22 @@ std::string commonDialogErrorText(unsigned long error) {
 }
 
 std::unique_ptr<FileDialog> makeWindowsFileDialog(std::istream& input, std::ostream& prompt,
-                                                  ShowSystemDialog showDialog) {
-    return std::make_unique<WindowsFileDialog>(input, prompt, std::move(showDialog));
+                                                  ShowSystemDialog showDialog, QuestionSubjects subjects) {
+    return std::make_unique<WindowsFileDialog>(input, prompt, std::move(showDialog), std::move(subjects));
 }
 
-std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt) {
+std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt,
+                                                 QuestionSubjects subjects) {
     // Read as bytes, the redirected answers are UTF-8 (or UTF-16 with its mark)
     // whatever the console's code page. In binary mode, so that the C runtime
     // neither ends the input at a 0x1A byte (which UTF-16 text such as "Ě"
     // holds) nor changes its line ends.
     if (!inputIsConsole()) {
         _setmode(_fileno(stdin), _O_BINARY);
-        return std::make_unique<ConsoleFileDialog>(input, prompt);
+        return std::make_unique<ConsoleFileDialog>(input, prompt, std::move(subjects));
     }
     // At a console, input (standard input's bytes) is read as UTF-16 instead.
-    return std::make_unique<ConsoleProgramFileDialog>(prompt);
+    return std::make_unique<ConsoleProgramFileDialog>(prompt, std::move(subjects));
 }
 
 } // namespace paperloom::system

@@ -196,7 +196,7 @@ TEST_F(EndToEnd, AnAnswerFileInAnotherEncodingIsRefusedSayingWhatToDo) {
 
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.err, "Choose your file" + std::string(lineEnd) +
-                               "Paperloom stopped: the answer to \"Choose your file\" (line 1 of the input) is not "
+                               "Paperloom stopped: the answer for the template (\"Choose your file\", line 1 of the input) is not "
                                "valid UTF-8 text: its byte 10 (0xFC) is not part of a UTF-8 character. Save the "
                                "answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again." +
                                lineEnd);

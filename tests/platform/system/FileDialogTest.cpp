@@ -156,25 +156,25 @@ TEST(ConsoleFileDialogTest, RefusesAnAnswerThatIsNotTextInItsEncoding) {
     const std::string advice = ". Save the answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again.";
     const Case cases[] = {
         {"Angebot f\xFCr Zo\xEB.docx\r\npicture.png\r\n",
-         "the answer to \"Choose your file\" (line 1 of the input) is not valid UTF-8 text: its byte 10 (0xFC) is "
+         "the answer for the template (\"Choose your file\", line 1 of the input) is not valid UTF-8 text: its byte 10 (0xFC) is "
          "not part of a UTF-8 character" + advice},
         {"\xEF\xBB\xBFOffer.docx\n\xC3(.png\n",
-         "the answer to \"Choose image file:\" (line 2 of the input) is not valid UTF-8 text: its byte 1 (0xC3) is "
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-8 text: its byte 1 (0xC3) is "
          "not part of a UTF-8 character" + advice},
         {utf16Bytes(u"Offer.docx\r\n", false).substr(2),
-         "the answer to \"Choose your file\" (line 1 of the input) is not valid UTF-8 text: its byte 2 is a NUL "
+         "the answer for the template (\"Choose your file\", line 1 of the input) is not valid UTF-8 text: its byte 2 is a NUL "
          "(0x00), as in UTF-16 text saved without its byte-order mark" + advice},
         {utf16Bytes(u"Offer.docx\r\npic\xD800.png\r\n", false),
-         "the answer to \"Choose image file:\" (line 2 of the input) is not valid UTF-16 text: it holds half of a "
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-16 text: it holds half of a "
          "UTF-16 surrogate pair without the other half" + advice},
         {utf16Bytes(u"Offer.docx\n", true) + std::string(1, '\0'),
-         "the answer to \"Choose image file:\" (line 2 of the input) is not valid UTF-16 text: it ends in the middle "
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-16 text: it ends in the middle "
          "of a UTF-16 character (an odd number of bytes)" + advice},
     };
     for (const Case& testCase : cases) {
         std::istringstream input(testCase.input);
         std::ostringstream prompt;
-        ConsoleFileDialog dialog(input, prompt);
+        ConsoleFileDialog dialog(input, prompt, {{"Choose your file", "the template"}, {"Choose image file:", "the picture"}});
         try {
             dialog.chooseFile("Choose your file");
             dialog.chooseFile("Choose image file:");
