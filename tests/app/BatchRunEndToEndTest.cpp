@@ -272,6 +272,26 @@ TEST_F(EndToEnd, LeavesTheConsolesCodePagesAsItFoundThem) {
 }
 #endif
 
+// "aux.txt - Offer.docx" would reach a device on Windows: the row is refused
+// before its document is saved, naming the cell; elsewhere it is a name.
+TEST_F(EndToEnd, AFirstValueNamingAWindowsDeviceIsRefusedThere) {
+    writeWorkbook({{text("Name")}, {text("Jane")}, {text("aux.txt")}});
+    const Outcome outcome = run("Offer.docx\npicture.png\n");
+    const auto folders = entries(directory.path() / "Result");
+    ASSERT_EQ(folders.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.err.find("row 3, column 'Name': the document name \"aux.txt\" cannot be used: Windows reserves "
+                               "the name AUX for a device. Change the value in that cell."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(entries(folders[0]).size(), 1u);
+#else
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(entries(folders[0]).size(), 2u);
+#endif
+}
+
 // Windows' MAX_PATH is 260 characters; the document's full path here is longer.
 TEST_F(EndToEnd, SavesADocumentWhoseFullPathIsLongerThanMaxPath) {
     const std::filesystem::path deep = directory.path() / std::string(80, 'd') / std::string(80, 'e');
