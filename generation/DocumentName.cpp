@@ -1,5 +1,7 @@
 #include "generation/DocumentName.h"
 
+#include "generation/WindowsDeviceName.h"
+
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
@@ -75,6 +77,15 @@ std::string documentNameStem(const std::vector<std::string>& tags, const RowReco
                           ", which a file name may not hold. Remove it from that cell.");
         }
     }
+#ifdef _WIN32
+    // The document's name is the value, " - " and the template's name, so
+    // the part Windows looks at ends within the value only when the value
+    // holds a dot; checking the value with " - " after it is the same test.
+    if (const auto device = windowsDeviceName(*text + " - ")) {
+        throw Failure(where + ": the document name \"" + *text + "\" cannot be used: Windows reserves the name " +
+                      *device + " for a device. Change the value in that cell.");
+    }
+#endif
     return *text;
 }
 

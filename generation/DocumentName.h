@@ -20,7 +20,8 @@ namespace paperloom {
 // The row's first value as a file name; throws Failure, naming the row and the
 // first column's header, when it is not text or holds a character a file name
 // may not hold (everywhere a slash, a backslash and the control characters
-// U+0000 to U+001F and U+007F; on Windows also < > : " | ? *).
+// U+0000 to U+001F and U+007F; on Windows also < > : " | ? *), or, on
+// Windows, names a device (windowsDeviceName).
 std::string documentNameStem(const std::vector<std::string>& tags, const RowRecord& row);
 
 // The names a run has given: for each first value, the next number to try,

@@ -1,6 +1,7 @@
 #include "generation/InformationWorkbook.h"
 
 #include "generation/TextForm.h"
+#include "platform/util/AsciiCase.h"
 #include "platform/util/Failure.h"
 #include "platform/util/Location.h"
 #include "platform/util/Utf8Path.h"
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -23,14 +26,49 @@ std::string cellLocation(const RowRecord& row, std::string_view tag) {
                              .column = std::string(tag)});
 }
 
+namespace {
+
+// A file of the working folder whose name starts with the workbook's and goes
+// on ("InformationForPaperloom.xlsx.xlsx"): saved with an extension that
+// Windows Explorer hides, it looks right there. The first such name in
+// sorted order, so the message is the same every run. A folder that cannot be
+// listed gives no such name: the workbook is missing all the same.
+std::optional<std::string> workbookUnderLongerName(const system::FileSystem& fileSystem) {
+    const std::string_view wanted = informationWorkbookName;
+    std::vector<std::string> names;
+    try {
+        names = fileSystem.listDirectory(".");
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    for (std::string& name : names) {
+        if (name.size() <= wanted.size() ||
+            !ooxml::equalsIgnoringAsciiCase(std::string_view(name).substr(0, wanted.size()), wanted))
+            continue;
+        if (!found || name < *found) found = std::move(name);
+    }
+    return found;
+}
+
+[[noreturn]] void refuseMissingWorkbook(const system::FileSystem& fileSystem) {
+    const std::string folder = inQuotes(shownPath(fileSystem.workingDirectory()));
+    if (const auto longer = workbookUnderLongerName(fileSystem)) {
+        throw Failure(std::string("the information workbook \"") + informationWorkbookName +
+                      "\" is not in the working folder " + folder + ", but a file named \"" + *longer +
+                      "\" is: Windows hides known extensions, so the name may look right in Explorer. "
+                      "Rename that file to exactly " + informationWorkbookName + " and run again.");
+    }
+    throw Failure(std::string("the information workbook \"") + informationWorkbookName +
+                  "\" is not in the working folder " + folder +
+                  ", where Paperloom was started. Put it in that folder under exactly this name and run again.");
+}
+
+} // namespace
+
 Table getExcelFile(const system::FileSystem& fileSystem, const system::Locale& locale) {
     const std::filesystem::path workbookPath(informationWorkbookName);
-    if (!fileSystem.exists(workbookPath)) {
-        throw Failure(std::string("the information workbook \"") + informationWorkbookName +
-                      "\" is not in the working folder " + inQuotes(utf8Path(fileSystem.workingDirectory())) +
-                      ", where Paperloom was started. Put it in that folder under exactly this name and "
-                      "run again.");
-    }
+    if (!fileSystem.exists(workbookPath)) refuseMissingWorkbook(fileSystem);
     // No package within the limits is larger on disk than inflated.
     const ooxml::ZipLimits limits;
     std::string bytes = fileSystem.readFile(workbookPath, inQuotes(informationWorkbookName),

@@ -67,17 +67,26 @@ std::filesystem::path fullPathOfAnswer(const std::filesystem::path& answer, std:
     return full;
 }
 
-ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt)
-    : input_(input), prompt_(prompt) {}
+ConsoleFileDialog::ConsoleFileDialog(std::istream& input, std::ostream& prompt, QuestionSubjects subjects)
+    : answers_(input), prompt_(prompt), subjects_(std::move(subjects)) {}
 
 std::optional<std::filesystem::path> ConsoleFileDialog::chooseFile(std::string_view title) {
     // The prompt ends its line, so the answer, and any message after it, start on a line of their own.
     prompt_ << title << std::endl;
-    std::string line;
-    if (!std::getline(input_, line)) return std::nullopt;
-    // A line typed on Windows, or piped from a file written there, ends in "\r\n".
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) return std::nullopt;
+    std::optional<std::string> answer;
+    try {
+        answer = answers_.next();
+    } catch (const AnswerNotText& fault) {
+        const auto subject = subjects_.find(title);
+        const std::string where = "\"" + std::string(title) + "\", line " + std::to_string(answers_.linesRead()) +
+                                  " of the input";
+        const std::string which = subject == subjects_.end() ? "the answer (" + where + ")"
+                                                             : "the answer for " + subject->second + " (" + where + ")";
+        throw Failure(which + " is not valid " + fault.encoding() + " text: " + fault.what() +
+                      ". Save the answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again.");
+    }
+    if (!answer || answer->empty()) return std::nullopt;
+    std::string line = std::move(*answer);
     // The text as typed wins, so a real name with quotes or trailing spaces still works.
     if (!namesAnEntry(line)) line = cleanedAnswer(std::move(line));
     if (line.empty()) return std::nullopt;

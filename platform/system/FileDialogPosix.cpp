@@ -5,6 +5,7 @@
 #include "platform/system/FileDialog.h"
 
 #include "platform/system/Process.h"
+#include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 
 #include <array>
@@ -105,7 +106,8 @@ std::optional<std::string> whyNotShown(const std::string& program, const Process
 
 class DesktopFileDialog final : public FileDialog {
 public:
-    DesktopFileDialog(std::istream& input, std::ostream& prompt) : console_(input, prompt), prompt_(prompt) {}
+    DesktopFileDialog(std::istream& input, std::ostream& prompt, QuestionSubjects subjects)
+        : console_(input, prompt, std::move(subjects)), prompt_(prompt) {}
 
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
         if (graphicalFailed_ || !displayIsSet()) return console_.chooseFile(title);
@@ -136,8 +138,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt) {
-    return std::make_unique<DesktopFileDialog>(input, prompt);
+std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt,
+                                                 QuestionSubjects subjects) {
+    return std::make_unique<DesktopFileDialog>(input, prompt, std::move(subjects));
 }
 
 } // namespace paperloom::system

@@ -11,11 +11,15 @@
 #include <commdlg.h>
 #include <cderr.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace paperloom::system {
@@ -24,7 +28,9 @@ namespace {
 
 SystemDialogOutcome showOpenFileDialog(std::string_view title) {
     const std::wstring wideTitle = wideFromUtf8(title);
-    const std::wstring startFolder = std::filesystem::current_path().wstring();
+    // A working folder that cannot be told (it was removed, say) leaves the dialog to pick one.
+    std::error_code noFolder;
+    const std::wstring startFolder = std::filesystem::current_path(noFolder).wstring();
     // Long enough for extended-length paths, not just MAX_PATH.
     std::vector<wchar_t> chosen(32768, L'\0');
 
@@ -35,7 +41,7 @@ SystemDialogOutcome showOpenFileDialog(std::string_view title) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = chosen.data();
     dialog.nMaxFile = static_cast<DWORD>(chosen.size());
-    dialog.lpstrInitialDir = startFolder.c_str();
+    dialog.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     dialog.lpstrTitle = wideTitle.c_str();
     // NOCHANGEDIR: the dialog would otherwise move the working directory,
     // where the workbook and the Result folder are looked for.
@@ -47,8 +53,9 @@ SystemDialogOutcome showOpenFileDialog(std::string_view title) {
 
 class WindowsFileDialog final : public FileDialog {
 public:
-    WindowsFileDialog(std::istream& input, std::ostream& prompt, ShowSystemDialog showDialog)
-        : console_(input, prompt), prompt_(prompt), showDialog_(std::move(showDialog)) {}
+    WindowsFileDialog(std::istream& input, std::ostream& prompt, ShowSystemDialog showDialog,
+                      QuestionSubjects subjects)
+        : console_(input, prompt, std::move(subjects)), prompt_(prompt), showDialog_(std::move(showDialog)) {}
 
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
         if (dialogFailed_) return console_.chooseFile(title);
@@ -100,8 +107,8 @@ private:
 // the dialog cannot be shown, reads the console through ConsoleUtf8Input.
 class ConsoleProgramFileDialog final : public FileDialog {
 public:
-    explicit ConsoleProgramFileDialog(std::ostream& prompt)
-        : dialog_(makeWindowsFileDialog(input_, prompt, showOpenFileDialog)) {}
+    ConsoleProgramFileDialog(std::ostream& prompt, QuestionSubjects subjects)
+        : dialog_(makeWindowsFileDialog(input_, prompt, showOpenFileDialog, std::move(subjects))) {}
 
     std::optional<std::filesystem::path> chooseFile(std::string_view title) override {
         return dialog_->chooseFile(title);
@@ -139,15 +146,22 @@ std::string commonDialogErrorText(unsigned long error) {
 }
 
 std::unique_ptr<FileDialog> makeWindowsFileDialog(std::istream& input, std::ostream& prompt,
-                                                  ShowSystemDialog showDialog) {
-    return std::make_unique<WindowsFileDialog>(input, prompt, std::move(showDialog));
+                                                  ShowSystemDialog showDialog, QuestionSubjects subjects) {
+    return std::make_unique<WindowsFileDialog>(input, prompt, std::move(showDialog), std::move(subjects));
 }
 
-std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt) {
-    // Read as bytes, the redirected answers are UTF-8 whatever the console's code page.
-    if (!inputIsConsole()) return std::make_unique<ConsoleFileDialog>(input, prompt);
+std::unique_ptr<FileDialog> makeSystemFileDialog(std::istream& input, std::ostream& prompt,
+                                                 QuestionSubjects subjects) {
+    // Read as bytes, the redirected answers are UTF-8 (or UTF-16 with its mark)
+    // whatever the console's code page. In binary mode, so that the C runtime
+    // neither ends the input at a 0x1A byte (which UTF-16 text such as "Ě"
+    // holds) nor changes its line ends.
+    if (!inputIsConsole()) {
+        _setmode(_fileno(stdin), _O_BINARY);
+        return std::make_unique<ConsoleFileDialog>(input, prompt, std::move(subjects));
+    }
     // At a console, input (standard input's bytes) is read as UTF-16 instead.
-    return std::make_unique<ConsoleProgramFileDialog>(prompt);
+    return std::make_unique<ConsoleProgramFileDialog>(prompt, std::move(subjects));
 }
 
 } // namespace paperloom::system

@@ -23,7 +23,7 @@ using ShowSystemDialog = std::function<SystemDialogOutcome(std::string_view titl
 // stream says once that it could not be shown, naming the error, and this and
 // every later question of the run are asked through the console form.
 std::unique_ptr<FileDialog> makeWindowsFileDialog(std::istream& input, std::ostream& prompt,
-                                                  ShowSystemDialog showDialog);
+                                                  ShowSystemDialog showDialog, QuestionSubjects subjects = {});
 
 // "0x0002 (CDERR_INITIALIZATION)" for a common dialog error code.
 std::string commonDialogErrorText(unsigned long error);

@@ -20,7 +20,7 @@ namespace paperloom::system {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return inQuotes(utf8Path(path)); }
+std::string quoted(const std::filesystem::path& path) { return inQuotes(shownPath(path)); }
 
 std::filesystem::path parentForMessage(const std::filesystem::path& directory) {
     const std::filesystem::path parent = directory.parent_path();

@@ -38,7 +38,10 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Names (UTF-8) of the entries of directory, in no particular order.
+    // Names (UTF-8) of the entries of directory, in no particular order. A
+    // Windows name that is not valid Unicode is listed with U+FFFD for each
+    // lone surrogate: it matches no name the program looks for, and a stray
+    // file of that kind must not stop a run.
     virtual std::vector<std::string> listDirectory(const std::filesystem::path& directory) const = 0;
     // Makes one directory, non-recursively; fails when it exists or its parent is missing.
     virtual void makeDirectory(const std::filesystem::path& directory) const = 0;

@@ -17,7 +17,7 @@ std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::
     std::filesystem::directory_iterator entry(directory, error);
     std::vector<std::string> names;
     while (!error && entry != std::filesystem::directory_iterator()) {
-        names.push_back(utf8Path(entry->path().filename()));
+        names.push_back(shownPath(entry->path().filename()));
         entry.increment(error);
     }
     if (error) throw Failure(listFailureMessage(directory, error.message()));

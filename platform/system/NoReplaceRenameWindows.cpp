@@ -32,7 +32,8 @@ bool nameTooLong(DWORD error, const std::filesystem::path& path) {
 [[noreturn]] void throwRefused(DWORD error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
     std::string message = "cannot " + what + " (" + windowsErrorMessage(error) + ")";
-    if (!advice.empty()) message += "; " + advice;
+    if (heldByAnotherProgram(error)) message += std::string("; ") + closeItInTheOtherProgram;
+    else if (!advice.empty()) message += "; " + advice;
     if (nameTooLong(error, path)) throw NameTooLong(message, path);
     throw Failure(message);
 }

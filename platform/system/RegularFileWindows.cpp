@@ -15,8 +15,10 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
     handle_ = CreateFileW(extendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
-        throw Failure("cannot open " + description_ + " (" + windowsErrorMessage(GetLastError()) +
-                      "); check that the file exists and is readable");
+        const DWORD error = GetLastError();
+        throw Failure("cannot open " + description_ + " (" + windowsErrorMessage(error) + "); " +
+                      (heldByAnotherProgram(error) ? closeItInTheOtherProgram
+                                                   : "check that the file exists and is readable"));
     }
     const auto refuse = [&](const char* kind) {
         CloseHandle(handle_);
@@ -41,9 +43,12 @@ std::size_t RegularFile::readUpTo(char* bytes, std::size_t count) {
         const std::size_t left = count - got;
         const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         DWORD read = 0;
-        if (!ReadFile(handle_, bytes + got, chunk, &read, nullptr))
-            throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(GetLastError()) +
-                          "); check that the file is readable");
+        if (!ReadFile(handle_, bytes + got, chunk, &read, nullptr)) {
+            // A lock on part of the file (Excel takes one) refuses the read, not the open.
+            const DWORD error = GetLastError();
+            throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(error) + "); " +
+                          (heldByAnotherProgram(error) ? closeItInTheOtherProgram : "check that the file is readable"));
+        }
         if (read == 0) break;
         got += read;
     }

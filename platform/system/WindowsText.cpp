@@ -53,4 +53,8 @@ std::string windowsErrorMessage(unsigned long errorCode) {
     return utf8FromWide(message);
 }
 
+bool heldByAnotherProgram(unsigned long errorCode) {
+    return errorCode == ERROR_SHARING_VIOLATION || errorCode == ERROR_LOCK_VIOLATION;
+}
+
 } // namespace paperloom::system

@@ -14,4 +14,13 @@ std::string utf8FromWide(std::wstring_view text);
 // The system's own message for a GetLastError code, in UTF-8.
 std::string windowsErrorMessage(unsigned long errorCode);
 
+// True for the refusals of a file that another program holds open without
+// sharing it (a sharing or a lock violation): Word and Excel hold the
+// documents they have open that way.
+bool heldByAnotherProgram(unsigned long errorCode);
+
+// What the user can do then, said after naming the file.
+inline constexpr const char* closeItInTheOtherProgram =
+    "another program holds it open; close it in that program (for instance Word or Excel) and run again";
+
 } // namespace paperloom::system

@@ -58,11 +58,14 @@ protected:
     }
 
 #ifdef _WIN32
-    int runProgram(const std::filesystem::path& workingDirectory) {
+    static std::filesystem::path programPath() {
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
-        const std::filesystem::path program =
-            (std::filesystem::path(self).parent_path() / PAPERLOOM_BINARY_FROM_TESTS).lexically_normal();
+        return (std::filesystem::path(self).parent_path() / PAPERLOOM_BINARY_FROM_TESTS).lexically_normal();
+    }
+
+    int runProgram(const std::filesystem::path& workingDirectory) {
+        const std::filesystem::path program = programPath();
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         auto open = [&](const char* name, DWORD access, DWORD disposition) {
             return CreateFileW((directory.path() / name).c_str(), access, FILE_SHARE_READ, &inheritable, disposition,
@@ -151,6 +154,144 @@ TEST_F(EndToEnd, NamesOutsideAsciiPassThroughTheAnswersTheWorkbookAndTheFiles) {
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].filename(), std::filesystem::path(u8"Zoë Ünal - Angebot für Zoë.docx"));
     EXPECT_EQ(test::openDocument(documents[0]).runText(0, 0), "Dear Zoë Ünal,");
+}
+
+// Bytes of text in UTF-16 with its byte-order mark, as PowerShell 5's ">" writes it.
+std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Answer files as Windows tools write them; a redirected run never waits for Enter.
+TEST_F(EndToEnd, ReadsAnswerFilesInUtf8WithAMarkAndInUtf16) {
+    std::filesystem::rename(directory.path() / "Offer.docx", directory.path() / u8"Angebot für Zoë.docx");
+    writeWorkbook({{text("Name")}, {text("Jane")}});
+    struct Case {
+        const char* what;
+        std::string answers;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Angebot f\xC3\xBCr Zo\xC3\xAB.docx\r\npicture.png\r\n"},
+        {"UTF-16 little-endian", utf16Bytes(u"Angebot für Zoë.docx\r\npicture.png\r\n", false)},
+        {"UTF-16 big-endian", utf16Bytes(u"Angebot für Zoë.docx\npicture.png", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& folder : entries(directory.path() / "Result")) std::filesystem::remove_all(folder);
+        const Outcome outcome = run(c.answers);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "Choose your file" + std::string(lineEnd) + "Choose image file:" + lineEnd);
+        const auto folders = entries(directory.path() / "Result");
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_EQ(entries(folders[0]).size(), 1u);
+    }
+}
+
+TEST_F(EndToEnd, AnAnswerFileInAnotherEncodingIsRefusedSayingWhatToDo) {
+    writeWorkbook({{text("Name")}, {text("Jane")}});
+    // "für" as an ANSI (Windows-1252) file holds it.
+    const Outcome outcome = run("Angebot f\xFCr Zo\xEB.docx\r\npicture.png\r\n");
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "Choose your file" + std::string(lineEnd) +
+                               "Paperloom stopped: the answer for the template (\"Choose your file\", line 1 of the input) is not "
+                               "valid UTF-8 text: its byte 10 (0xFC) is not part of a UTF-8 character. Save the "
+                               "answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again." +
+                               lineEnd);
+    EXPECT_TRUE(entries(directory.path() / "Result").empty());
+}
+
+#ifdef _WIN32
+BOOL WINAPI ignoreControlEvents(DWORD) { return TRUE; }
+
+// The program shares the test's console, if it has one: the code pages it
+// switches to UTF-8 are those of the console it found when it ends, after a
+// run that worked, after one that failed and after Ctrl+Break.
+TEST_F(EndToEnd, LeavesTheConsolesCodePagesAsItFoundThem) {
+    const UINT input = GetConsoleCP(), output = GetConsoleOutputCP();
+    if (input == 0 || output == 0) {
+        // tests/windows/console-code-pages.sh runs this test in a console.
+        if (std::getenv("PAPERLOOM_IN_A_CONSOLE")) FAIL() << "PAPERLOOM_IN_A_CONSOLE is set, but there is no console";
+        GTEST_SKIP() << "the tests run without a console";
+    }
+    ASSERT_TRUE(SetConsoleCP(850) && SetConsoleOutputCP(437));
+    writeWorkbook({{text("Name")}, {text("Jane")}});
+    EXPECT_EQ(run("Offer.docx\npicture.png\n").exitStatus, 0);
+    EXPECT_EQ(GetConsoleCP(), 850u);
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+    EXPECT_EQ(run("Missing.docx\n").exitStatus, 1);
+    EXPECT_EQ(GetConsoleCP(), 850u);
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+
+    // Ended by Ctrl+Break while it waits for the first answer, on a pipe
+    // that is never written.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE answersRead = nullptr, answersWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&answersRead, &answersWrite, &inheritable, 0));
+    SetHandleInformation(answersWrite, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE prompts = CreateFileW((directory.path() / "prompts.txt").c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = answersRead;
+    startup.hStdOutput = prompts;
+    startup.hStdError = prompts;
+    const std::filesystem::path program = programPath();
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, directory.path().c_str(), &startup, &process));
+    for (int tries = 0; tries < 200 && test::readFile(directory.path() / "prompts.txt").find("Choose your file") ==
+                                           std::string::npos; ++tries)
+        Sleep(50);
+    // Ctrl+C typed into the console reaches every process of it, this
+    // test's own ignoring it.
+    SetConsoleCtrlHandler(ignoreControlEvents, TRUE);
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = 'C';
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\x03';
+        keys[i].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    }
+    DWORD written = 0;
+    EXPECT_TRUE(WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    SetConsoleCtrlHandler(ignoreControlEvents, FALSE);
+    TerminateProcess(process.hProcess, 1);
+    for (HANDLE handle : {process.hThread, process.hProcess, answersRead, answersWrite, prompts}) CloseHandle(handle);
+    EXPECT_EQ(GetConsoleCP(), 850u);
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+    SetConsoleCP(input);
+    SetConsoleOutputCP(output);
+}
+#endif
+
+// "aux.txt - Offer.docx" would reach a device on Windows: the row is refused
+// before its document is saved, naming the cell; elsewhere it is a name.
+TEST_F(EndToEnd, AFirstValueNamingAWindowsDeviceIsRefusedThere) {
+    writeWorkbook({{text("Name")}, {text("Jane")}, {text("aux.txt")}});
+    const Outcome outcome = run("Offer.docx\npicture.png\n");
+    const auto folders = entries(directory.path() / "Result");
+    ASSERT_EQ(folders.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.err.find("row 3, column 'Name': the document name \"aux.txt\" cannot be used: Windows reserves "
+                               "the name AUX for a device. Change the value in that cell."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(entries(folders[0]).size(), 1u);
+#else
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(entries(folders[0]).size(), 2u);
+#endif
 }
 
 // Windows' MAX_PATH is 260 characters; the document's full path here is longer.

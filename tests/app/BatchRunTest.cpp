@@ -206,6 +206,16 @@ TEST_F(BatchRun, StopsBeforeWritingAnythingWhenTheRunCannotStart) {
              run.answerTemplate();
          },
          {std::string("the information workbook \"") + informationWorkbookName + "\" is not in the working folder '/home/jane/letters', where Paperloom was started. Put it in that folder under exactly this name"}},
+        {"workbook saved with a hidden second extension",
+         [](BatchRun& run) {
+             run.stage.fileSystem.files.erase(informationWorkbookName);
+             run.stage.fileSystem.addFile("InformationForPaperloom.xlsx.xlsx", "bytes");
+             run.stage.fileSystem.addFile("InformationForPaperloom.xlsx.txt", "bytes");
+             run.answerTemplate();
+         },
+         {"is not in the working folder '/home/jane/letters', but a file named \"InformationForPaperloom.xlsx.txt\" "
+          "is: Windows hides known extensions, so the name may look right in Explorer. Rename that file to exactly "
+          "InformationForPaperloom.xlsx and run again."}},
         {"workbook unreadable",
          [](BatchRun& run) {
              run.stage.fileSystem.files[informationWorkbookName] = "not a zip";

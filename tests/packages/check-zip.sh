@@ -3,7 +3,8 @@
 # folder whose name has a space and non-ASCII letters, checks what it holds,
 # and runs the unpacked Paperloom.exe under Wine in the unpacked folder itself,
 # as a double-click right after unzipping does, its answers redirected from a
-# file: the example must be filled.
+# file: the example must be filled. It does so again in fresh copies of the
+# folder with the answers in the other encodings Windows tools write.
 #   tests/packages/check-zip.sh BUILD_FOLDER [HOST BUTTON_ID]
 # Without HOST and BUTTON_ID the build is taken to have the placeholder
 # donation page: the zip must hold no "Donate Now.url" and the run must open
@@ -68,10 +69,13 @@ done
 mkdir "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened.txt"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
+# A fresh copy of the folder as unpacked, for the runs with other encodings.
+cp -r "$top" "$work/fresh"
 printf 'Offer.docx\r\nSignature.png\r\n' >"$work/answers.txt"
 (cd "$top" && PATH="$work/bin:$PATH" "$here/../windows/wine.sh" Paperloom.exe <"$work/answers.txt" >"$work/out.log" 2>&1) ||
   { cat "$work/out.log"; exit 1; }
 "$here/../windows/wine.sh" --wait-for-server
+grep -q "Press Enter" "$work/out.log" && { cat "$work/out.log"; fail "a redirected run waited for Enter"; }
 python3 "$here/check-example-run.py" "$top"
 
 if [[ -n $host ]]; then
@@ -84,4 +88,21 @@ if [[ -n $host ]]; then
 else
   [[ ! -e $work/opened.txt && ! -e "$top/Support Us.url" ]] || fail "a run without a donation page opened one"
 fi
-echo "the unpacked folder's run filled the example${host:+ and opened the donation page}"
+
+# The answers as other Windows tools write them: UTF-8 with a byte-order mark
+# (Notepad's "UTF-8 with BOM") and UTF-16 little-endian with its mark
+# (PowerShell 5's ">"); each run in a fresh copy of the unpacked folder. A
+# redirected run must not wait for Enter.
+printf '\357\273\277Offer.docx\r\nSignature.png\r\n' >"$work/answers-utf8-bom.txt"
+printf '\377\376O\0f\0f\0e\0r\0.\0d\0o\0c\0x\0\r\0\n\0S\0i\0g\0n\0a\0t\0u\0r\0e\0.\0p\0n\0g\0\r\0\n\0' \
+  >"$work/answers-utf16.txt"
+for encoding in utf8-bom utf16; do
+  cp -r "$work/fresh" "$work/run-$encoding"
+  (cd "$work/run-$encoding" &&
+   PATH="$work/bin:$PATH" timeout 120 "$here/../windows/wine.sh" Paperloom.exe <"$work/answers-$encoding.txt" \
+     >"$work/out.log" 2>&1) || { cat "$work/out.log"; fail "the run with answers in $encoding failed"; }
+  grep -q "Press Enter" "$work/out.log" && { cat "$work/out.log"; fail "the run with answers in $encoding waited for Enter"; }
+  python3 "$here/check-example-run.py" "$work/run-$encoding"
+done
+"$here/../windows/wine.sh" --wait-for-server
+echo "the unpacked folder's runs filled the example with answers in UTF-8, UTF-8 with a mark and UTF-16${host:+, and the first opened the donation page}"

@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
     using namespace paperloom::system;
-    prepareConsole();
+    Utf8Console console;
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "dialog") {
         const auto chosen = makeSystemFileDialog(std::cin, std::cerr)->chooseFile("Choose your file");

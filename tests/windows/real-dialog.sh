@@ -4,7 +4,10 @@
 # console, Paperloom.exe shows GetOpenFileNameW's dialog twice; xdotool finds
 # each by its title and types a bare file name, which the dialog looks for in
 # the folder it starts in, the working folder. The run must then fill the
-# example's documents from that template and that picture.
+# example's documents from that template and that picture. Wine's console in
+# a terminal counts the program alone, as a console opened by a double-click
+# on Windows does, so the program then asks for Enter before it ends; the
+# test presses it through the terminal.
 #   tests/windows/real-dialog.sh PAPERLOOM_EXE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,9 +34,12 @@ export DISPLAY=":$(cat "$work/display")"
 # Wine's windows are drawn on the display of the session's first program: the
 # test runs alone (RUN_SERIAL) and waits for an earlier session to end.
 "$here/wine.sh" --wait-for-server
+# The terminal's keyboard: what is written to descriptor 4 is typed into it.
+mkfifo "$work/keyboard"
 (cd "$work/run" && exec script -qec "'$here/wine.sh' '$program'; echo \"exit status \$?\" >'$work/status'" /dev/null) \
-  >"$work/console.log" 2>&1 &
+  <"$work/keyboard" >"$work/console.log" 2>&1 &
 pids+=($!)
+exec 4>"$work/keyboard"
 
 # Waits for a shown window of exactly this title, then types the answer into
 # it. Focusing fails while the window is not mapped yet, so it is retried.
@@ -54,6 +60,16 @@ answer() {
 answer "Choose your file" "Offer.docx"
 answer "Choose image file:" "Signature.png"
 
+# The console's text without the terminal codes Wine draws each character
+# with; it moves the cursor for a space, so spaces are compared without.
+shown() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console.log"; }
+asksForEnter() { shown | tr -d ' ' | grep -q "PressEntertoclosethiswindow."; }
+for _ in $(seq 120); do asksForEnter && break; sleep 0.5; done
+asksForEnter ||
+  { echo "the program did not ask for Enter; the console showed:"; shown; exit 1; }
+sleep 0.5
+[[ -s $work/status ]] && { echo "the program ended without waiting for Enter"; exit 1; }
+printf '\r' >&4
 for _ in $(seq 120); do [[ -s $work/status ]] && break; sleep 0.5; done
 cat "$work/status" 2>/dev/null || { echo "the program did not finish"; exit 1; }
 grep -qx "exit status 0" "$work/status" || { cat "$work/console.log"; exit 1; }

@@ -4,6 +4,7 @@
 #include "platform/system/FileDialog.h"
 #include "platform/system/Process.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Utf8Path.h"
 
 #include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
@@ -106,6 +107,83 @@ TEST(ConsoleFileDialogTest, ReadsOneLinePerDialog) {
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), second);
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
     EXPECT_EQ(prompt.str(), "Choose your file\nChoose image file:\nChoose image file:\n");
+}
+
+// Bytes of text in UTF-16, with its byte-order mark, as PowerShell 5's ">" and
+// Notepad's "UTF-16" write it.
+std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Answer files as Windows tools write them give the same two answers.
+TEST(ConsoleFileDialogTest, ReadsAnswersInUtf8WithAMarkAndInUtf16) {
+    const std::filesystem::path root = std::filesystem::current_path().root_path();
+    const std::filesystem::path first = root / fromUtf8("Briefe/Angebot für Zoë 😀.docx");
+    const std::filesystem::path second = root / "b" / "picture.png";
+    const std::string firstText = utf8Path(first), secondText = utf8Path(second);
+    const std::u16string firstWide = first.u16string(), secondWide = second.u16string();
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + firstText + "\r\n" + secondText + "\r\n"},
+        {"UTF-16 little-endian", utf16Bytes(firstWide + u"\r\n" + secondWide + u"\r\n", false)},
+        {"UTF-16 big-endian, no final line end", utf16Bytes(firstWide + u"\n" + secondWide, true)},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        std::istringstream input(testCase.input);
+        std::ostringstream prompt;
+        ConsoleFileDialog dialog(input, prompt);
+        EXPECT_EQ(dialog.chooseFile("Choose your file"), first);
+        EXPECT_EQ(dialog.chooseFile("Choose image file:"), second);
+        EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
+    }
+}
+
+// An answer that is not text in its file's encoding (an ANSI file's "ü" is
+// the byte 0xFC) is refused, naming the question and the line.
+TEST(ConsoleFileDialogTest, RefusesAnAnswerThatIsNotTextInItsEncoding) {
+    struct Case {
+        std::string input;
+        std::string message;
+    };
+    const std::string advice = ". Save the answers as UTF-8 (in Notepad: File, Save as, Encoding UTF-8) and run again.";
+    const Case cases[] = {
+        {"Angebot f\xFCr Zo\xEB.docx\r\npicture.png\r\n",
+         "the answer for the template (\"Choose your file\", line 1 of the input) is not valid UTF-8 text: its byte 10 (0xFC) is "
+         "not part of a UTF-8 character" + advice},
+        {"\xEF\xBB\xBFOffer.docx\n\xC3(.png\n",
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-8 text: its byte 1 (0xC3) is "
+         "not part of a UTF-8 character" + advice},
+        {utf16Bytes(u"Offer.docx\r\n", false).substr(2),
+         "the answer for the template (\"Choose your file\", line 1 of the input) is not valid UTF-8 text: its byte 2 is a NUL "
+         "(0x00), as in UTF-16 text saved without its byte-order mark" + advice},
+        {utf16Bytes(u"Offer.docx\r\npic\xD800.png\r\n", false),
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-16 text: it holds half of a "
+         "UTF-16 surrogate pair without the other half" + advice},
+        {utf16Bytes(u"Offer.docx\n", true) + std::string(1, '\0'),
+         "the answer for the picture (\"Choose image file:\", line 2 of the input) is not valid UTF-16 text: it ends in the middle "
+         "of a UTF-16 character (an odd number of bytes)" + advice},
+    };
+    for (const Case& testCase : cases) {
+        std::istringstream input(testCase.input);
+        std::ostringstream prompt;
+        ConsoleFileDialog dialog(input, prompt, {{"Choose your file", "the template"}, {"Choose image file:", "the picture"}});
+        try {
+            dialog.chooseFile("Choose your file");
+            dialog.chooseFile("Choose image file:");
+            ADD_FAILURE() << "accepted: " << testCase.message;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), testCase.message);
+        }
+    }
 }
 
 #ifndef _WIN32
