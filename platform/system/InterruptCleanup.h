@@ -7,8 +7,10 @@
 // Ctrl+Break, close, log-off and shut-down events. A handler removes the file
 // registered below (the temporary a save is writing), then the program ends as
 // the signal or event would have ended it. The name lives in one fixed slot
-// that the handler can read safely: the one piece of process-wide mutable
-// state in the program.
+// that the handler can read safely. It and the console's code pages found at
+// start, which its Windows control handler sets back (ConsoleWindows.cpp),
+// are the program's only process-wide mutable state: a signal or console
+// handler can reach nothing else.
 
 #include <cstdint>
 #include <filesystem>
