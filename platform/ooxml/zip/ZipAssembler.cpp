@@ -176,6 +176,7 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
             withoutZip64(bytes.substr(record + centralRecordSize + nameLength, get16(bytes, record + 30)));
         if (!localExtra || !centralExtra) return std::nullopt;
         const EncodedPart& data = *replaced[i];
+        if (data.size > largest32) return std::nullopt;
         // The name's encoding stays, and so do deflate's option bits (1 and
         // 2) as libzip keeps them; the sizes are known, so no descriptor follows.
         const std::uint16_t flags = entry.flags & (utf8NameFlag | (data.deflated ? deflateOptionFlags : 0));
@@ -189,6 +190,7 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
     }
     for (const AddedEntry& entry : added) {
         const EncodedPart& data = *entry.data;
+        if (data.size > largest32 || entry.name.size() > 0xFFFF) return std::nullopt;
         headers.push_back(Header{versionNeeded(data), isAscii(entry.name) ? std::uint16_t{0} : utf8NameFlag,
                                  data.deflated ? deflateMethod : storeMethod, copy->newEntryTime, copy->newEntryDate,
                                  &data, entry.name, {}, {}});
