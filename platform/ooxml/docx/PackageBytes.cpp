@@ -82,10 +82,11 @@ std::string WordDocument::packageBytes() const {
         for (const PlacedMedia& placed : edits.media) {
             // PNG, JPEG and GIF data is compressed already: deflating it again
             // costs more than the rest of the document and saves nothing.
+            // Encoded once per run: the same picture goes into every document.
             const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
                                     placed.info.extension == "gif";
-            writer.add(placed.partName, *placed.bytes,
-                       compressed ? PackageWriter::Compression::store : PackageWriter::Compression::deflate);
+            writer.addShared(placed.partName, compressed ? savedParts_->store(placed.partName, *placed.bytes)
+                                                         : savedParts_->encode(placed.partName, *placed.bytes));
         }
     }
     return writer.toBytes();

@@ -138,10 +138,11 @@ private:
                  std::shared_ptr<EncodedPartCache> savedParts);
     std::shared_ptr<const ParsedTemplate> parsed_;
     std::shared_ptr<const TemplatePatterns> patterns_;
-    // The compressed relationships and content types saved last, shared by
-    // the documents of one opener: with a picture placed they differ from the
-    // template's but are the same in every document of a run, so each is
-    // compressed once. Documents sharing it are saved one at a time.
+    // The compressed relationships and content types saved last, and the
+    // picture's entry, shared by the documents of one opener: with a picture
+    // placed they differ from the template's but are the same in every
+    // document of a run, so each is compressed (or given its CRC-32) once.
+    // Documents sharing it are saved one at a time.
     std::shared_ptr<EncodedPartCache> savedParts_;
     std::unique_ptr<DocumentEdits> edits_;
 };

@@ -67,19 +67,29 @@ EncodedPartCache::EncodedPartCache() = default;
 EncodedPartCache::~EncodedPartCache() = default;
 
 const EncodedPart& EncodedPartCache::encode(std::string_view name, std::string_view content) {
+    return cached(name, content, false);
+}
+
+const EncodedPart& EncodedPartCache::store(std::string_view name, std::string_view content) {
+    return cached(name, content, true);
+}
+
+const EncodedPart& EncodedPartCache::cached(std::string_view name, std::string_view content, bool stored) {
+    const auto made = [&] { return stored ? PartEncoder::store(content) : encoder_.encode(content); };
     for (Entry& entry : entries_) {
         if (entry.name != name) continue;
-        if (entry.content != content) {
+        if (entry.stored != stored || (stored ? entry.part.stored : entry.content) != content) {
             // The content is taken only once its encoding is made, so a
             // failure leaves the entry as it was.
-            EncodedPart part = encoder_.encode(content);
-            entry.content.assign(content);
+            EncodedPart part = made();
+            entry.content.assign(stored ? std::string_view() : content);
+            entry.stored = stored;
             entry.part = std::move(part);
         }
         return entry.part;
     }
-    EncodedPart part = encoder_.encode(content);
-    return entries_.emplace_back(Entry{std::string(name), std::string(content), std::move(part)}).part;
+    EncodedPart part = made();
+    return entries_.emplace_back(Entry{std::string(name), std::string(stored ? std::string_view() : content), stored, std::move(part)}).part;
 }
 
 } // namespace paperloom::ooxml

@@ -9,6 +9,7 @@
 // Failures throw paperloom::Failure.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,16 +52,21 @@ public:
 
     // PartEncoder::encode(content), from the cache when the last content
     // given for name was the same; otherwise encoded and kept for name in
-    // place of the last. Valid until encode is next called.
+    // place of the last. Valid until encode or store is next called for name.
     const EncodedPart& encode(std::string_view name, std::string_view content);
+    // As encode, with PartEncoder::store(content): for a picture, whose bytes
+    // are then compared rather than read for their CRC-32 and copied again.
+    const EncodedPart& store(std::string_view name, std::string_view content);
 
 private:
     struct Entry {
         std::string name;
-        std::string content;
+        std::string content; // empty for a stored part, whose content is part.stored
+        bool stored = false;
         EncodedPart part;
     };
-    std::vector<Entry> entries_; // one per name: a package has few parts that repeat
+    const EncodedPart& cached(std::string_view name, std::string_view content, bool stored);
+    std::deque<Entry> entries_; // one per name: a package has few parts that repeat
     PartEncoder encoder_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/util/Failure.h"
 #include "platform/util/AsciiCase.h"
 #include "platform/ooxml/zip/LibzipHandles.h"
+#include "platform/ooxml/zip/ZipAssembler.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 
 #include <zip.h>
@@ -95,6 +96,9 @@ struct PackageWriter::Change {
     std::string name;
     std::int64_t sourceIndex = -1; // the replaced source entry, -1 for an added one
     EncodedPart data;
+    const EncodedPart* shared = nullptr; // the caller's, in place of data
+
+    const EncodedPart& part() const { return shared ? *shared : data; }
 };
 
 PackageWriter::PackageWriter(const ZipPackage& source) : source_(source) {}
@@ -138,14 +142,18 @@ PartEncoder& PackageWriter::encoder() {
 void PackageWriter::replace(std::string_view name, std::string_view content) {
     Change& change = replacedChange(name);
     change.data = encoder().encode(content);
+    change.shared = nullptr;
 }
 
 void PackageWriter::replaceEncoded(std::string_view name, EncodedPart part) {
-    replacedChange(name).data = std::move(part);
+    Change& change = replacedChange(name);
+    change.data = std::move(part);
+    change.shared = nullptr;
 }
 
 void PackageWriter::replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc) {
     Change& change = replacedChange(name);
+    change.shared = nullptr;
     change.data.stored = std::move(deflated);
     change.data.size = size;
     change.data.crc = crc;
@@ -165,9 +173,24 @@ void PackageWriter::addEncoded(std::string_view name, EncodedPart part) {
     addedChange(name).data = std::move(part);
 }
 
+void PackageWriter::addShared(std::string_view name, const EncodedPart& part) {
+    addedChange(name).shared = &part;
+}
+
 std::string PackageWriter::toBytes() const {
-    const std::string who = inQuotes(source_.displayName());
     if (changes_.empty()) return std::string(source_.bytes());
+    std::vector<const EncodedPart*> replaced(source_.entryNames().size(), nullptr);
+    std::vector<AddedEntry> added;
+    for (const Change& change : changes_) {
+        if (change.sourceIndex >= 0) replaced[static_cast<std::size_t>(change.sourceIndex)] = &change.part();
+        else added.push_back({change.name, &change.part()});
+    }
+    if (std::optional<std::string> bytes = assembleZip(source_, replaced, added)) return std::move(*bytes);
+    return libzipBytes();
+}
+
+std::string PackageWriter::libzipBytes() const {
+    const std::string who = inQuotes(source_.displayName());
 
     // A copy of the source's bytes is opened once more, writable: libzip then
     // copies every entry without changes raw, local header rebuilt from the
@@ -199,7 +222,7 @@ std::string PackageWriter::toBytes() const {
             zip_stat_index(archive.get(), static_cast<zip_uint64_t>(change.sourceIndex), 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_MTIME))
             modified = static_cast<std::int64_t>(stat.mtime);
-        SourcePtr data = makeEncodedSource(change.data, modified, who);
+        SourcePtr data = makeEncodedSource(change.part(), modified, who);
         zip_int64_t index = change.sourceIndex;
         if (index >= 0) {
             if (zip_file_replace(archive.get(), static_cast<zip_uint64_t>(index), data.get(), 0) != 0)
@@ -209,7 +232,7 @@ std::string PackageWriter::toBytes() const {
             if (index < 0) throw failed("cannot add part " + inQuotes(change.name));
         }
         data.release(); // the archive owns it now
-        const zip_int32_t method = change.data.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+        const zip_int32_t method = change.part().deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
         if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), method, 0) != 0)
             throw failed("cannot set the compression of part " + inQuotes(change.name));
     }

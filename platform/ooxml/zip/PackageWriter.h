@@ -4,6 +4,9 @@
 // copied as they are, compressed bytes included, in their original order;
 // replaced entries keep their place; added entries follow, in the order added.
 // The writer hands out the new package's bytes; saving them is the caller's.
+// Entries are copied byte for byte, local header and data descriptor
+// included, where the source allows (ZipAssembler.h); otherwise libzip copies
+// them, with local headers rebuilt from the central directory.
 //
 // Every failure throws paperloom::Failure naming the package.
 
@@ -46,11 +49,16 @@ public:
     void add(std::string_view name, std::string_view content, Compression compression = Compression::deflate);
     // As add, with content already in its entry's form, written as it is.
     void addEncoded(std::string_view name, EncodedPart part);
+    // As addEncoded, without a copy: part is kept by reference and must stay
+    // as it is until the writer is gone (for a picture encoded once per run).
+    void addShared(std::string_view name, const EncodedPart& part);
 
-    // The new package's zip bytes.
+    // The new package's zip bytes, laid out in one buffer (ZipAssembler.h)
+    // or, where that declines, assembled by libzip.
     std::string toBytes() const;
 
 private:
+    std::string libzipBytes() const;
     struct Change;
     Change& changeFor(std::string_view name, std::int64_t sourceIndex);
     Change& replacedChange(std::string_view name);

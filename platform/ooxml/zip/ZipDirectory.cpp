@@ -109,9 +109,12 @@ std::optional<std::vector<ZipDirectoryEntry>> readRecords(const Bytes& bytes, co
         entry.size = bytes.u32(at + 24);
         entry.localHeaderOffset = bytes.u32(at + 42);
         entry.storedName = std::string(bytes.slice(at + centralRecordSize, nameLength));
+        entry.recordOffset = at;
+        entry.recordLength = next - at;
         const std::uint64_t extra = at + centralRecordSize + nameLength;
         forEachExtraField(bytes, extra, extraLength, [&](std::uint16_t id, std::uint64_t field, std::uint16_t size) {
             if (id == zip64ExtraField) {
+                entry.zip64 = true;
                 // Only the fields whose 32-bit value defers to it, in this order.
                 std::uint64_t value = field;
                 for (std::uint64_t* target : {&entry.size, &entry.compressedSize, &entry.localHeaderOffset}) {
@@ -151,7 +154,7 @@ constexpr std::array<char16_t, 128> codePage437 = {
 
 } // namespace
 
-std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(std::string_view zip, std::uint64_t entryCount) {
+std::optional<ZipDirectory> readZipDirectory(std::string_view zip, std::uint64_t entryCount) {
     const Bytes bytes(zip);
     if (zip.size() < endRecordSize) return std::nullopt;
     // The end record is the last thing in the file but for its comment; a
@@ -162,9 +165,29 @@ std::optional<std::vector<ZipDirectoryEntry>> readZipDirectory(std::string_view 
         if (bytes.u32(at) != endRecordSignature) continue;
         const std::optional<DirectoryPlace> place = directoryPlace(bytes, at);
         if (!place || place->entries != entryCount) continue;
-        if (std::optional<std::vector<ZipDirectoryEntry>> entries = readRecords(bytes, *place)) return entries;
+        if (std::optional<std::vector<ZipDirectoryEntry>> entries = readRecords(bytes, *place))
+            return ZipDirectory{std::move(*entries), at, at >= 20 && bytes.u32(at - 20) == zip64LocatorSignature};
     }
     return std::nullopt;
+}
+
+std::optional<ZipCopySource> zipCopySource(std::string_view zip, const ZipDirectory& directory) {
+    const Bytes bytes(zip);
+    if (directory.zip64 || directory.entries.size() >= 0xFFFF) return std::nullopt;
+    ZipCopySource source;
+    source.entryEnds.reserve(directory.entries.size());
+    for (const ZipDirectoryEntry& entry : directory.entries) {
+        std::uint64_t end = 0;
+        if (entry.zip64 || entry.localHeaderOffset >= stated64 || entry.compressedSize >= stated64 ||
+            entry.size >= stated64 || localHeaderDisagreement(zip, entry, &end))
+            return std::nullopt;
+        source.entryEnds.push_back(end);
+    }
+    const std::uint64_t at = directory.endRecordOffset;
+    const std::uint16_t commentLength = bytes.u16(at + 20);
+    if (!bytes.has(at + endRecordSize, commentLength)) return std::nullopt;
+    source.comment = bytes.slice(at + endRecordSize, commentLength);
+    return source;
 }
 
 std::string storedNameAsUtf8(const ZipDirectoryEntry& entry) {
@@ -178,7 +201,8 @@ std::string storedNameAsUtf8(const ZipDirectoryEntry& entry) {
     return name;
 }
 
-std::optional<std::string> localHeaderDisagreement(std::string_view zip, const ZipDirectoryEntry& entry) {
+std::optional<std::string> localHeaderDisagreement(std::string_view zip, const ZipDirectoryEntry& entry,
+                                                   std::uint64_t* end) {
     const Bytes bytes(zip);
     const std::uint64_t at = entry.localHeaderOffset;
     if (!bytes.has(at, localHeaderSize) || bytes.u32(at) != localHeaderSignature) return "its local header is missing";
@@ -215,7 +239,10 @@ std::optional<std::string> localHeaderDisagreement(std::string_view zip, const Z
     if (!agrees(crc, entry.crc)) return "its CRC-32";
     if (!agrees(compressedSize, entry.compressedSize)) return "its compressed size";
     if (!agrees(size, entry.size)) return "its uncompressed size";
-    if (!described) return std::nullopt;
+    if (!described) {
+        if (end) *end = data + entry.compressedSize;
+        return std::nullopt;
+    }
 
     // The descriptor: an optional signature, the CRC-32, then both sizes in
     // 4 bytes each, or 8 for a zip64 entry.
@@ -223,10 +250,14 @@ std::optional<std::string> localHeaderDisagreement(std::string_view zip, const Z
     for (std::uint64_t start : {descriptor, descriptor + 4}) {
         if (start != descriptor && !(bytes.has(descriptor, 4) && bytes.u32(descriptor) == dataDescriptorSignature)) continue;
         if (!bytes.has(start, 4) || bytes.u32(start) != entry.crc) continue;
-        if (bytes.has(start + 4, 8) && bytes.u32(start + 4) == entry.compressedSize && bytes.u32(start + 8) == entry.size)
+        if (bytes.has(start + 4, 8) && bytes.u32(start + 4) == entry.compressedSize && bytes.u32(start + 8) == entry.size) {
+            if (end) *end = start + 12;
             return std::nullopt;
-        if (bytes.has(start + 4, 16) && bytes.u64(start + 4) == entry.compressedSize && bytes.u64(start + 12) == entry.size)
+        }
+        if (bytes.has(start + 4, 16) && bytes.u64(start + 4) == entry.compressedSize && bytes.u64(start + 12) == entry.size) {
+            if (end) *end = start + 20;
             return std::nullopt;
+        }
     }
     return "its data descriptor";
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <tuple>
 #include <iterator>
 #include <system_error>
 #include <unordered_map>
@@ -25,6 +27,21 @@ bool isOleCompoundFile(std::string_view bytes) {
     return bytes.size() >= sizeof magic && std::memcmp(bytes.data(), magic, sizeof magic) == 0;
 }
 
+// The local time now in MS-DOS form (time, date), as zip entries record it:
+// two-second steps, years from 1980.
+std::pair<std::uint16_t, std::uint16_t> dosTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    const bool known = localtime_s(&local, &now) == 0;
+#else
+    const bool known = localtime_r(&now, &local) != nullptr;
+#endif
+    if (!known || local.tm_year < 80 || local.tm_year > 207) return {0, (1 << 5) | 1};
+    return {static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)),
+            static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday)};
+}
+
 } // namespace
 
 struct ZipPackage::Impl {
@@ -34,6 +51,7 @@ struct ZipPackage::Impl {
     std::unique_ptr<zip_t, ArchiveDiscarder> archive;
     std::vector<std::string> names;
     std::vector<ZipDirectoryEntry> directory; // the central directory as stored, in the order of names
+    std::optional<ZipCopySource> copySource;
     std::uint64_t inflatedSoFar = 0; // bytes handed out by read(), against limits.maxPackageSize
 };
 
@@ -46,11 +64,13 @@ namespace {
 // the program would fill a part those readers do not show.
 void checkEntryNames(ZipPackage::Impl& impl) {
     const std::string who = inQuotes(impl.displayName);
-    std::optional<std::vector<ZipDirectoryEntry>> directory = readZipDirectory(impl.bytes, impl.names.size());
+    std::optional<ZipDirectory> directory = readZipDirectory(impl.bytes, impl.names.size());
     if (!directory)
         throw Failure(who + " is damaged: its zip directory cannot be read; save the document again from its "
                             "Office program");
-    impl.directory = std::move(*directory);
+    impl.copySource = zipCopySource(impl.bytes, *directory);
+    if (impl.copySource) std::tie(impl.copySource->newEntryTime, impl.copySource->newEntryDate) = dosTimeNow();
+    impl.directory = std::move(directory->entries);
     for (const ZipDirectoryEntry& entry : impl.directory) {
         if (!entry.unicodePath || *entry.unicodePath == entry.storedName) continue;
         const std::string stored = storedNameAsUtf8(entry);
@@ -203,6 +223,10 @@ void ZipPackage::checkLocalHeaders() const {
                       "program");
     }
 }
+
+const std::vector<ZipDirectoryEntry>& ZipPackage::directory() const { return impl_->directory; }
+
+const ZipCopySource* ZipPackage::copySource() const { return impl_->copySource ? &*impl_->copySource : nullptr; }
 
 ZipPackage::Impl& ZipPackage::impl() const { return *impl_; }
 

@@ -14,6 +14,9 @@
 
 namespace paperloom::ooxml {
 
+struct ZipDirectoryEntry;
+struct ZipCopySource;
+
 struct ZipLimits {
     std::uint64_t maxEntrySize = 256ull << 20;   // inflated bytes of one entry
     std::uint64_t maxPackageSize = 1ull << 30;   // inflated bytes read from one package
@@ -57,6 +60,15 @@ public:
     // and its data lies inside the file. libzip copies an entry by the
     // central directory alone, so a lie there would reach every copy.
     void checkLocalHeaders() const;
+
+    // For the package writer, which copies entries byte for byte where it
+    // can: the central directory's records, in the order of entryNames, and
+    // where the entries lie (ZipDirectory.h), found when the package was
+    // opened; no copy source for a package that cannot be copied that way
+    // (zip64 records, a local header that disagrees with its record). The
+    // copy source's time for new entries is the moment the package was opened.
+    const std::vector<ZipDirectoryEntry>& directory() const;
+    const ZipCopySource* copySource() const;
 
     struct Impl;
     // For the package writer: the underlying archive, to copy entries raw.

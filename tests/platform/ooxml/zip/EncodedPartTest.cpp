@@ -75,5 +75,25 @@ TEST(EncodedPartCache, FollowsEachNamesContent) {
     expectHolds(cache.encode("word/_rels/document.xml.rels", relationships), relationships);
 }
 
+TEST(EncodedPartCache, StoresAPictureOnceAndKeepsItWhereItIs) {
+    EncodedPartCache cache;
+    const std::string picture(5000, 'p');
+    const EncodedPart& first = cache.store("word/media/image1.jpeg", picture);
+    EXPECT_FALSE(first.deflated); // stored, though deflate would shrink it
+    expectHolds(first, picture);
+    // Other names added later leave it in place: a writer holds it by reference.
+    cache.encode("[Content_Types].xml", types);
+    cache.store("word/media/image2.png", "png");
+    EXPECT_EQ(&cache.store("word/media/image1.jpeg", picture), &first);
+    expectHolds(first, picture);
+
+    // Another picture under the name, or the name encoded rather than stored,
+    // is made anew.
+    const std::string other(5000, 'q');
+    expectHolds(cache.store("word/media/image1.jpeg", other), other);
+    EXPECT_TRUE(cache.encode("word/media/image1.jpeg", other).deflated);
+    EXPECT_FALSE(cache.store("word/media/image1.jpeg", other).deflated);
+}
+
 } // namespace
 } // namespace paperloom::ooxml

@@ -6,6 +6,7 @@
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/RawZip.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -150,11 +151,13 @@ TEST_F(PackageWriterTest, StoresAnAddedEntryAsItIsWhenAsked) {
 TEST(PackageWriter, ReplacesAPartBehindLargeUntouchedEntries) {
     // Entries ahead of the first change that outweigh the rest make libzip
     // share the package's leading bytes between the old and the new archive.
+    // The sizes in zip64 fields leave the writing to libzip.
     const std::string media = randomBytes(200000);
+    test::RawEntry mediaEntry = test::storedEntry("word/media/image1.png", media);
+    mediaEntry.sizes = test::SizesIn::zip64Fields;
     ZipPackage package = ZipPackage::fromBytes(
-        test::zipParts({{"word/media/image1.png", media, Storage::stored},
-                      {"word/document.xml", paragraphs(10, "old "), Storage::deflated}}),
-        "Offer.docx");
+        test::rawZip({mediaEntry, test::deflatedEntry("word/document.xml", paragraphs(10, "old "))}), "Offer.docx");
+    ASSERT_EQ(package.copySource(), nullptr);
     for (int round = 0; round < 3; ++round) {
         PackageWriter writer(package);
         writer.replace("word/document.xml", paragraphs(10, "new "));
