@@ -11,8 +11,17 @@
 #include "platform/ooxml/image/Picture.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace paperloom::ooxml {
+
+struct InspectedPicture {
+    std::optional<PictureInfo> info;
+};
+
+PictureFile::PictureFile(std::string fileName, std::string fileBytes)
+    : name(std::move(fileName)), bytes(std::make_shared<const std::string>(std::move(fileBytes))),
+      inspected(std::make_shared<InspectedPicture>()) {}
 
 void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const PictureFile& picture) {
     const ParsedTemplate& parsed = *parsed_;
@@ -30,7 +39,8 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
         PlacedMedia placed;
         placed.source = picture.name;
         placed.bytes = picture.bytes;
-        placed.info = inspectPicture(*placed.bytes, picture.name);
+        if (!picture.inspected->info) picture.inspected->info = inspectPicture(*placed.bytes, picture.name);
+        placed.info = *picture.inspected->info;
         do {
             placed.partName = parsed.mediaFolder + "image" + std::to_string(edits.nextMediaNumber++) + "." + placed.info.extension;
         } while (parsed.package.find(placed.partName));

@@ -28,15 +28,19 @@ struct ParsedTemplate;   // the immutable package and index, shared between docu
 struct TemplatePatterns; // which of a fill's patterns each template run holds, shared the same way
 struct DocumentEdits;    // what one document changed
 class EncodedPartCache;  // compressed parts that come out the same in every document
+struct InspectedPicture; // a picture file's headers, read once
 
 // A picture file as the caller read it: its name (UTF-8, as messages give
 // it, and what tells one picture from another) and its bytes, shared by
 // every document that places it, so a run holds one copy of them.
 struct PictureFile {
-    PictureFile(std::string fileName, std::string fileBytes)
-        : name(std::move(fileName)), bytes(std::make_shared<const std::string>(std::move(fileBytes))) {}
+    PictureFile(std::string fileName, std::string fileBytes);
     std::string name;
     std::shared_ptr<const std::string> bytes;
+    // What placing the picture first read of its bytes (format, pixel size,
+    // resolution, orientation), kept for every later document that places
+    // it: a photo's headers are read once per run, not once per document.
+    std::shared_ptr<InspectedPicture> inspected;
 };
 
 // Thrown by the edits that would make the main part larger than the
