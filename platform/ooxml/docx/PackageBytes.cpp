@@ -85,8 +85,7 @@ std::string WordDocument::packageBytes() const {
             // Encoded once per run: the same picture goes into every document.
             const bool compressed = placed.info.extension == "png" || placed.info.extension == "jpeg" ||
                                     placed.info.extension == "gif";
-            writer.addShared(placed.partName, compressed ? savedParts_->store(placed.partName, *placed.bytes)
-                                                         : savedParts_->encode(placed.partName, *placed.bytes));
+            writer.addShared(placed.partName, savedParts_->shared(placed.partName, placed.bytes, compressed));
         }
     }
     return writer.toBytes();

@@ -74,6 +74,16 @@ const EncodedPart& EncodedPartCache::store(std::string_view name, std::string_vi
     return cached(name, content, true);
 }
 
+const EncodedPart& EncodedPartCache::shared(std::string_view name, const std::shared_ptr<const std::string>& content,
+                                            bool stored) {
+    for (Entry& entry : entries_)
+        if (entry.name == name && entry.source == content && entry.stored == stored) return entry.part;
+    const EncodedPart& part = cached(name, *content, stored);
+    for (Entry& entry : entries_)
+        if (entry.name == name) entry.source = content;
+    return part;
+}
+
 const EncodedPart& EncodedPartCache::cached(std::string_view name, std::string_view content, bool stored) {
     const auto made = [&] { return stored ? PartEncoder::store(content) : encoder_.encode(content); };
     for (Entry& entry : entries_) {
@@ -85,11 +95,12 @@ const EncodedPart& EncodedPartCache::cached(std::string_view name, std::string_v
             entry.content.assign(stored ? std::string_view() : content);
             entry.stored = stored;
             entry.part = std::move(part);
+            entry.source.reset();
         }
         return entry.part;
     }
     EncodedPart part = made();
-    return entries_.emplace_back(Entry{std::string(name), std::string(stored ? std::string_view() : content), stored, std::move(part)}).part;
+    return entries_.emplace_back(Entry{std::string(name), std::string(stored ? std::string_view() : content), stored, std::move(part), {}}).part;
 }
 
 } // namespace paperloom::ooxml

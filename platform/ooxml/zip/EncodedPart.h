@@ -57,6 +57,10 @@ public:
     // As encode, with PartEncoder::store(content): for a picture, whose bytes
     // are then compared rather than read for their CRC-32 and copied again.
     const EncodedPart& store(std::string_view name, std::string_view content);
+    // As store (stored) or encode, for content the caller shares between
+    // packages: the same pointer as last time for name stands for the same
+    // content, which is then not compared again (a photo of megabytes).
+    const EncodedPart& shared(std::string_view name, const std::shared_ptr<const std::string>& content, bool stored);
 
 private:
     struct Entry {
@@ -64,6 +68,7 @@ private:
         std::string content; // empty for a stored part, whose content is part.stored
         bool stored = false;
         EncodedPart part;
+        std::shared_ptr<const std::string> source; // the shared content last given, if any
     };
     const EncodedPart& cached(std::string_view name, std::string_view content, bool stored);
     std::deque<Entry> entries_; // one per name: a package has few parts that repeat

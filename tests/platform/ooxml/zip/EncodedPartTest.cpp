@@ -95,5 +95,21 @@ TEST(EncodedPartCache, StoresAPictureOnceAndKeepsItWhereItIs) {
     EXPECT_FALSE(cache.store("word/media/image1.jpeg", other).deflated);
 }
 
+// Shared content is told by its pointer: the same one again is the entry made
+// before; another, or content given by value in between, is made anew.
+TEST(EncodedPartCache, TellsSharedContentByItsPointer) {
+    EncodedPartCache cache;
+    const auto photo = std::make_shared<const std::string>(5000, 'p');
+    const EncodedPart& first = cache.shared("word/media/image1.jpeg", photo, true);
+    expectHolds(first, *photo);
+    EXPECT_EQ(&cache.shared("word/media/image1.jpeg", photo, true), &first);
+
+    const auto other = std::make_shared<const std::string>(5000, 'q');
+    expectHolds(cache.shared("word/media/image1.jpeg", other, true), *other);
+    cache.store("word/media/image1.jpeg", "by value");
+    expectHolds(cache.shared("word/media/image1.jpeg", other, true), *other);
+    EXPECT_TRUE(cache.shared("word/media/image1.jpeg", other, false).deflated);
+}
+
 } // namespace
 } // namespace paperloom::ooxml
