@@ -12,7 +12,9 @@
 //               process start and reading the workbook included)
 //   copy/s      the copy floor: a file of the mean output document's size saved
 //               once per row, through the program's own create-and-rename
-//               save, into a fresh folder
+//               save, into a fresh folder; it and the timed run of the
+//               program (docs/s) each come right after a run's output is
+//               removed, so both meet the page cache in the same state
 //   % copy      docs/s as a share of copy/s
 //   naive/s     the naive floor: per row, the template re-zipped with its main
 //               part deflated by zlib at level 6
@@ -154,20 +156,29 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
                                      workload, "");
     row.workbookPeakMiB = readerOutput(workbookRead).peakMiB;
 
-    fs::path scratch = prepareScratch(spec, workload, options.work / "runs" / spec.name);
-    std::string answers =
-        (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName(spec)).string() + "\n";
-    ::sync(); // the previous phase's writes are not flushed while this one is timed
-    ChildRun run = runChild(options.program, {}, scratch, answers);
-    row.peakMiB = run.peakResidentMiB;
-    if (run.exitStatus != 0) {
+    // The program runs twice: first to learn its documents' size (and to
+    // check and measure them), then timed. The copy floor and the timed run
+    // each come right after a run's output is removed, so that both write
+    // into a page cache in the same state: just after a removal the kernel
+    // has the memory it freed at hand, and writing then is several times
+    // faster than with the cache full.
+    const fs::path runFolder = options.work / "runs" / spec.name;
+    const auto runProgram = [&] {
+        const fs::path scratch = prepareScratch(spec, workload, runFolder);
+        const std::string answers =
+            (scratch / templateFileName).string() + "\n" + (scratch / pictureFileName(spec)).string() + "\n";
+        ::sync(); // the previous phase's writes are not flushed while this one is timed
+        return runChild(options.program, {}, scratch, answers);
+    };
+    const auto failed = [&](const ChildRun& run) {
+        if (run.exitStatus == 0) return false;
         row.failure = "exit status " + std::to_string(run.exitStatus) + ": " + run.output;
-        return row;
-    }
-    row.programRate = static_cast<double>(spec.rows) / run.seconds;
+        return true;
+    };
+    if (failed(runProgram())) return row;
 
     std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(scratch / "Result"))
+    for (const auto& entry : fs::directory_iterator(runFolder / "Result"))
         if (entry.is_directory()) folders.push_back(entry.path());
     if (folders.size() != 1) {
         row.failure = "expected one result folder, found " + std::to_string(folders.size());
@@ -179,14 +190,8 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     row.outputMiB = static_cast<double>(sizes.totalBytes) / (1024.0 * 1024.0);
     row.mainSizeRatio = sizes.worstMainRatioToZlib6;
     row.sizeRatio = sizes.worstRatioToZlib6;
-    if (!options.keep) fs::remove_all(scratch);
     if (sizes.packages == 0) return row;
-
-    fs::path floorOutput = options.work / "floor" / spec.name;
-    fs::remove_all(floorOutput);
-    ::sync();
-    row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
-    if (!options.keep) fs::remove_all(floorOutput);
+    fs::remove_all(runFolder);
 
     fs::path copyOutput = options.work / "copy" / spec.name;
     fs::remove_all(copyOutput);
@@ -194,6 +199,18 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     row.copyRate = static_cast<double>(spec.rows) /
                    runCopyFloor(workload / templateFileName, sizes.totalBytes / sizes.packages, spec.rows, copyOutput);
     if (!options.keep) fs::remove_all(copyOutput);
+
+    const ChildRun timed = runProgram();
+    if (failed(timed)) return row;
+    row.peakMiB = timed.peakResidentMiB;
+    row.programRate = static_cast<double>(spec.rows) / timed.seconds;
+    if (!options.keep) fs::remove_all(runFolder);
+
+    fs::path floorOutput = options.work / "floor" / spec.name;
+    fs::remove_all(floorOutput);
+    ::sync();
+    row.floorRate = static_cast<double>(spec.rows) / runNaiveFloor(workload / templateFileName, spec.rows, floorOutput);
+    if (!options.keep) fs::remove_all(floorOutput);
     return row;
 }
 
