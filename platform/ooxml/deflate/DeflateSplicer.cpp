@@ -13,8 +13,13 @@ namespace {
 
 // The template is compressed once per run, so it gets libdeflate's thorough
 // search: level 11 parses some 3% tighter than 10 on letters, in twice the
-// time (about 0.1 s for a 400 KiB main part), while 12 adds little more.
-constexpr int templateLevel = 11;
+// time (about 0.1 s for a 400 KiB main part), while 12 adds little more. That
+// search runs at about 3 MB/s, though, and the first document waits for it:
+// a main part past 1 MiB gets level 9 instead, some five times as fast and
+// about 2% larger (a 5.3 MB letter's first document comes after 0.35 s of the
+// whole run instead of 1.5 s, its main part at 0.98 of zlib level 6's size
+// instead of 0.96).
+int templateLevel(std::size_t textSize) { return textSize <= (std::size_t{1} << 20) ? 11 : 9; }
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -382,7 +387,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
 
 DeflateSplicer::DeflateSplicer(std::string text) : text_(std::move(text)) {
     if (text_.empty() || text_.size() > 0xFFFFFFFFu) return;
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(templateLevel));
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(templateLevel(text_.size())));
     if (!compressor) return;
     std::string deflated(libdeflate_deflate_compress_bound(compressor.get(), text_.size()), '\0');
     const std::size_t size =

@@ -177,6 +177,19 @@ TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
     }
 }
 
+// A main part past 1 MiB is compressed at a quicker level; its copies take
+// the fast path all the same.
+TEST(DeflateSplicer, ALargeTextIsSplicedAsASmallOneIs) {
+    const std::string xml = documentXml(6000, 11);
+    ASSERT_GT(xml.size(), std::size_t{1} << 20);
+    const DeflateSplicer splicer(xml);
+    std::vector<Edit> edits;
+    for (std::size_t at = xml.find("{{Name}}"); at != std::string::npos; at = xml.find("{{Name}}", at + 1))
+        edits.push_back({at, 8, "Jane Smith-Okonkwo"});
+    const Edited edited = applyEdits(xml, edits);
+    expectFastRoundTrip(splicer, edited);
+}
+
 TEST(DeflateSplicer, RefusesSplicesThatDoNotDescribeTheEdit) {
     const std::string xml = documentXml(20, 6);
     const DeflateSplicer splicer(xml);
