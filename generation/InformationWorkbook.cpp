@@ -19,11 +19,22 @@
 
 namespace paperloom {
 
+namespace {
+
+Location locationOf(const RowRecord& row) {
+    return {.workbook = informationWorkbookName,
+            .sheet = row.sheet ? *row.sheet : std::string(),
+            .row = std::to_string(row.sheetRow)};
+}
+
+} // namespace
+
+std::string rowLocation(const RowRecord& row) { return describeLocation(locationOf(row)); }
+
 std::string cellLocation(const RowRecord& row, std::string_view tag) {
-    return describeLocation({.workbook = informationWorkbookName,
-                             .sheet = row.sheet ? *row.sheet : std::string(),
-                             .row = std::to_string(row.sheetRow),
-                             .column = std::string(tag)});
+    Location location = locationOf(row);
+    location.column = std::string(tag);
+    return describeLocation(location);
 }
 
 namespace {

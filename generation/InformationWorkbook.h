@@ -34,8 +34,10 @@ struct RowRecord {
     const ooxml::CellValue& value(std::size_t column) const { return values.at(column - 1); }
 };
 
-// Where a value sits, for messages:
-// "workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', row 7, column 'Name'".
+// Where a row or a value sits, for messages:
+// "workbook 'InformationForPaperloom.xlsx', sheet 'Sheet1', row 7", and that
+// with ", column 'Name'".
+std::string rowLocation(const RowRecord& row);
 std::string cellLocation(const RowRecord& row, std::string_view tag);
 
 struct Table {

@@ -5,7 +5,6 @@
 #include "platform/system/AtomicSave.h"
 #include "platform/util/ByteSize.h"
 #include "platform/util/Failure.h"
-#include "platform/util/Location.h"
 #include "platform/util/Utf8Path.h"
 #include "platform/util/Utf8Text.h"
 
@@ -61,12 +60,6 @@ void checkOpenedFor(const ooxml::WordDocument& document, const std::vector<std::
 [[noreturn]] void refuseValue(const Step& step, const RowRecord& row) {
     throw Failure(cellLocation(row, step.pattern) + ": the value holds " +
                   describeCharacter(*step.badCharacter) + ", a character a Word document cannot hold. Remove it from that cell.");
-}
-
-std::string rowLocation(const RowRecord& row) {
-    return describeLocation({.workbook = informationWorkbookName,
-                             .sheet = row.sheet ? *row.sheet : std::string(),
-                             .row = std::to_string(row.sheetRow)});
 }
 
 // Removes the marker from the run; where it was there, places the picture in
