@@ -111,9 +111,6 @@ namespace {
                   "documents. Rename or remove that file, " + whereToPut + " and run again.");
 }
 
-// The characters the result folder's name adds to the template's name: " (Created at " and the moment.
-constexpr std::size_t folderNameAddition = 38;
-
 } // namespace
 
 std::string createFolder(Platform& platform, const std::string& nameOfFile) {
@@ -128,7 +125,9 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
     char moment[96];
     std::snprintf(moment, sizeof moment, "%02d-%02d-%02d (Time %02d-%02d-%02d))", now.day, now.month,
                   now.year % 100, now.hour, now.minute, now.second);
-    const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + " (Created at " + moment;
+    // What the folder's name adds to the template's name.
+    const std::string addition = std::string(" (Created at ") + moment;
+    const std::string folder = std::string(resultFolderName) + "/" + nameOfFile + addition;
     const std::filesystem::path folderPath = pathFromUtf8(folder);
     try {
         if (platform.fileSystem.exists(folderPath)) {
@@ -142,11 +141,11 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
         const std::size_t length = system::nameLength(folderPath.filename());
         if (length <= system::nameLengthLimit) throw;
         throw Failure("the result folder's name is the template's name " + inQuotes(nameOfFile) + " plus " +
-                      std::to_string(folderNameAddition) + " characters, " + std::to_string(length) + " " +
+                      std::to_string(addition.size()) + " characters, " + std::to_string(length) + " " +
                       system::nameLengthUnit + " in all, and the file system refused it as too long (a name may "
                       "hold at most " + std::to_string(system::nameLengthLimit) + " " + system::nameLengthUnit +
                       "). Nothing was written; shorten the template's name to at most " +
-                      std::to_string(system::nameLengthLimit - folderNameAddition) + " " + system::nameLengthUnit +
+                      std::to_string(system::nameLengthLimit - addition.size()) + " " + system::nameLengthUnit +
                       " and run again.");
     } catch (const system::NameRefused&) {
         // The moment adds no such character: it is the template's.
