@@ -4,6 +4,7 @@
 // whether the console was made for this program alone.
 
 #include "platform/system/Console.h"
+#include "platform/system/ConsoleEventsWindows.h"
 
 #include <windows.h>
 
@@ -29,17 +30,8 @@ void setFoundPagesBack() {
 // Runs on a thread of its own when Ctrl+C, Ctrl+Break or closing the window
 // is about to end the program; FALSE hands the event on, so it still ends.
 BOOL WINAPI setPagesBackOnEnd(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        setFoundPagesBack();
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    if (endsTheProgram(event)) setFoundPagesBack();
+    return FALSE;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // back: once it has run, the program is ending.
 
 #include "platform/system/InterruptCleanup.h"
+#include "platform/system/ConsoleEventsWindows.h"
 
 #include "platform/util/Failure.h"
 #include "platform/system/ExtendedLengthPath.h"
@@ -49,18 +50,11 @@ void unlockSlot() {
 }
 
 BOOL WINAPI removeRegisteredFiles(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
+    if (endsTheProgram(event)) {
         lockSlot();
         if (slot.used) DeleteFileW(slot.path);
-        return FALSE;
-    default:
-        return FALSE;
     }
+    return FALSE;
 }
 
 } // namespace
