@@ -51,16 +51,6 @@ std::optional<DWORD> entryAttributes(const std::filesystem::path& path) {
     throwLookupFailure(error, path);
 }
 
-struct SearchCloser {
-    explicit SearchCloser(HANDLE h) : handle(h) {}
-    SearchCloser(const SearchCloser&) = delete;
-    SearchCloser& operator=(const SearchCloser&) = delete;
-    ~SearchCloser() {
-        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
-    }
-    HANDLE handle;
-};
-
 } // namespace
 
 std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::path& directory) const {
@@ -68,8 +58,9 @@ std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found{};
-    const SearchCloser search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                               nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    const HandleCloser search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                               nullptr, FIND_FIRST_EX_LARGE_FETCH),
+                              FindClose);
     if (search.handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A drive's empty root holds not even "." and "..".
