@@ -65,8 +65,7 @@ Bracket readBracket(std::string_view inside, std::string& symbol) {
         }
         return Bracket::symbol;
     }
-    std::string name;
-    for (const char c : inside) name.push_back(asciiLower(c));
+    const std::string name = asciiLower(inside);
     for (const char* colour : {"black", "blue", "cyan", "green", "magenta", "red", "white", "yellow"})
         if (name == colour) return Bracket::ignored;
     if (name.size() > 5 && name.compare(0, 5, "color") == 0 && wholeNumber<unsigned>(std::string_view(name).substr(5)))
@@ -185,7 +184,8 @@ SectionKind compileSection(std::string_view code, Section& section) {
     if (exponent && !exponentDigits) return SectionKind::unrendered;
     section.scientific = exponent;
     section.engineering = section.engineering && exponent && section.integerDigits > 1;
-    section.showsNumber = digitSeen;
+    for (std::size_t t = 0; t < tokens.size(); ++t)
+        if (regions[t] > 0) section.fractionPlaceholders.push_back(tokens[t].placeholder);
 
     // A comma between integer placeholders groups the digits; one after the
     // placeholders divides by a thousand; one before them is text.
@@ -338,10 +338,7 @@ std::string DisplayFormat::show(double value, const NumberSeparators& separators
     else keepDigits(number, number.point + section->fractionDigits);
 
     // The decimals as shown: trailing zeros of # placeholders left out, of ? ones spaces.
-    std::vector<char> fractionPlaceholders;
-    for (const Token& token : section->tokens)
-        if (token.kind == Token::Kind::digit) fractionPlaceholders.push_back(token.placeholder);
-    fractionPlaceholders.erase(fractionPlaceholders.begin(), fractionPlaceholders.begin() + section->integerDigits);
+    const std::string& fractionPlaceholders = section->fractionPlaceholders;
     std::string fraction;
     for (long i = 0; i < section->fractionDigits; ++i) fraction.push_back(fractionDigit(number, i));
     for (long i = section->fractionDigits - 1; i >= 0 && fraction[static_cast<std::size_t>(i)] == '0'; --i) {

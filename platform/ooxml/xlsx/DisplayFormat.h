@@ -44,7 +44,9 @@ public:
         int exponentZeros = 0;   // the exponent's 0 placeholders: the fewest digits it is written with
         bool scientific = false;
         bool engineering = false;  // a scientific form whose exponent is a multiple of its integer placeholders
-        bool showsNumber = false;  // holds a digit placeholder
+        // The placeholders after the integer ones, in order: those of the
+        // decimals first. Which decides how a decimal's trailing zero shows.
+        std::string fractionPlaceholders;
     };
 
 private:
