@@ -7,6 +7,7 @@
 #include "platform/system/FileSystem.h"
 #include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 namespace paperloom {
 namespace {
 
+using test::utf16Bytes;
 using test::paragraph;
 using test::text;
 
@@ -154,16 +156,6 @@ TEST_F(EndToEnd, NamesOutsideAsciiPassThroughTheAnswersTheWorkbookAndTheFiles) {
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].filename(), std::filesystem::path(u8"Zoë Ünal - Angebot für Zoë.docx"));
     EXPECT_EQ(test::openDocument(documents[0]).runText(0, 0), "Dear Zoë Ünal,");
-}
-
-// Bytes of text in UTF-16 with its byte-order mark, as PowerShell 5's ">" writes it.
-std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
 }
 
 // Answer files as Windows tools write them; a redirected run never waits for Enter.

@@ -7,6 +7,7 @@
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
 #include "tests/support/GenerationFixtures.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,8 @@
 namespace paperloom {
 namespace {
 
-bool onPath(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using test::onPath;
+using test::shellQuoted;
 
 // ---- the documents -------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 namespace paperloom::system {
 namespace {
 
+using test::utf16Bytes;
 using test::ScopedEnvironmentVariable;
 using test::ScopedWorkingDirectory;
 using test::StandInPrograms;
@@ -107,17 +109,6 @@ TEST(ConsoleFileDialogTest, ReadsOneLinePerDialog) {
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), second);
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::nullopt);
     EXPECT_EQ(prompt.str(), "Choose your file\nChoose image file:\nChoose image file:\n");
-}
-
-// Bytes of text in UTF-16, with its byte-order mark, as PowerShell 5's ">" and
-// Notepad's "UTF-16" write it.
-std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
 }
 
 // Answer files as Windows tools write them give the same two answers.
