@@ -115,17 +115,23 @@ constexpr const char* flatSpreadsheet = R"(<?xml version="1.0" encoding="UTF-8"?
 </office:spreadsheet></office:body></office:document>
 )";
 
-TEST(RealProducerTest, LibreOfficeCalcWorkbook) {
-    if (std::string(soffice).empty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
-    test::TempDirectory directory;
-    const std::filesystem::path source = directory.path() / "table.fods";
-    test::writeFile(source, flatSpreadsheet);
-    // A private profile, so the conversion neither meets nor disturbs a running LibreOffice.
+// LibreOffice Calc's .xlsx of the flat spreadsheet text, saved as stem.fods in
+// directory: stem.xlsx beside it. A private profile, so the conversion neither
+// meets nor disturbs a running LibreOffice.
+void convertWithCalc(const test::TempDirectory& directory, const std::string& stem, const char* flatText) {
+    const std::filesystem::path source = directory.path() / (stem + ".fods");
+    test::writeFile(source, flatText);
     const std::string command = "timeout 180 " + std::string(soffice) + " -env:UserInstallation=file://" +
                                 (directory.path() / "lo-profile").string() +
                                 " --headless --convert-to xlsx --outdir " + quoted(directory.path()) + " " +
                                 quoted(source) + " >/dev/null 2>&1";
     ASSERT_EQ(run(command), 0) << command;
+}
+
+TEST(RealProducerTest, LibreOfficeCalcWorkbook) {
+    if (std::string(soffice).empty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    test::TempDirectory directory;
+    ASSERT_NO_FATAL_FAILURE(convertWithCalc(directory, "table", flatSpreadsheet));
     expectTheTable(directory.path() / "table.xlsx");
 }
 
@@ -171,13 +177,7 @@ constexpr const char* formattedSpreadsheet = R"(<?xml version="1.0" encoding="UT
 TEST(RealProducerTest, LibreOfficeCalcMoneyAndPercentagesReadAsTheSheetShowsThem) {
     if (std::string(soffice).empty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     test::TempDirectory directory;
-    const std::filesystem::path source = directory.path() / "money.fods";
-    test::writeFile(source, formattedSpreadsheet);
-    const std::string command = "timeout 180 " + std::string(soffice) + " -env:UserInstallation=file://" +
-                                (directory.path() / "lo-profile").string() +
-                                " --headless --convert-to xlsx --outdir " + quoted(directory.path()) + " " +
-                                quoted(source) + " >/dev/null 2>&1";
-    ASSERT_EQ(run(command), 0) << command;
+    ASSERT_NO_FATAL_FAILURE(convertWithCalc(directory, "money", formattedSpreadsheet));
     const ZipPackage package = ZipPackage::fromBytes(test::readFile(directory.path() / "money.xlsx"), "money.xlsx");
     ASSERT_EQ(readFirstWorksheet(package).rows.size(), 1u);
     EXPECT_EQ(readFirstWorksheet(package).rows[0].values,
