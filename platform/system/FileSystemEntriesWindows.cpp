@@ -23,13 +23,9 @@ namespace {
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// A name longer than Windows allows is refused with one of several errors,
-// depending on the call and the file system: whatever the error, a lookup
-// of such a name failed for its length.
 [[noreturn]] void throwLookupFailure(DWORD error, const std::filesystem::path& path) {
     const std::string message = lookupFailureMessage(path, windowsErrorMessage(error));
-    if (error == ERROR_FILENAME_EXCED_RANGE || nameLength(path.filename()) > nameLengthLimit)
-        throw NameTooLong(message, path);
+    if (nameTooLong(error, path)) throw NameTooLong(message, path);
     throw Failure(message);
 }
 
@@ -80,12 +76,9 @@ std::vector<std::string> SystemFileSystem::listDirectory(const std::filesystem::
 void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) const {
     if (CreateDirectoryW(extendedLengthPath(directory).c_str(), nullptr)) return;
     const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw Failure(folderTakenMessage(directory));
+    if (nameTaken(error)) throw Failure(folderTakenMessage(directory));
     const std::string message = makeFolderFailureMessage(directory, windowsErrorMessage(error));
-    // A name past the limit is refused with one of several errors ("path not
-    // found" among them): whatever the error, such a name failed for its length.
-    if (error == ERROR_FILENAME_EXCED_RANGE || nameLength(directory.filename()) > nameLengthLimit)
-        throw NameTooLong(message, directory);
+    if (nameTooLong(error, directory)) throw NameTooLong(message, directory);
     if (error == ERROR_INVALID_NAME) throw NameRefused(message, directory);
     throw Failure(message);
 }

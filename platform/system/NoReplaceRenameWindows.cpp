@@ -19,16 +19,6 @@ namespace paperloom::system {
 
 namespace {
 
-bool nameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
-
-// A name longer than a Windows name may be is refused with one of several
-// errors, depending on the call and the file system (an invalid name, a name
-// out of range, or a path not found): whatever the error, a failed call on
-// such a name failed for its length.
-bool nameTooLong(DWORD error, const std::filesystem::path& path) {
-    return error == ERROR_FILENAME_EXCED_RANGE || nameLength(path.filename()) > nameLengthLimit;
-}
-
 [[noreturn]] void throwRefused(DWORD error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
     std::string message = "cannot " + what + " (" + windowsErrorMessage(error) + ")";

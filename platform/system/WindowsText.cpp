@@ -1,7 +1,8 @@
-// UTF-8 <-> UTF-16 conversion and system error text for the Windows layer.
+// UTF-8 <-> UTF-16 conversion, system error text and the kinds of refusal for the Windows layer.
 
 #include "platform/system/WindowsText.h"
 
+#include "platform/system/FileSystem.h"
 #include "platform/util/Failure.h"
 
 #include <windows.h>
@@ -55,6 +56,12 @@ std::string windowsErrorMessage(unsigned long errorCode) {
 
 bool heldByAnotherProgram(unsigned long errorCode) {
     return errorCode == ERROR_SHARING_VIOLATION || errorCode == ERROR_LOCK_VIOLATION;
+}
+
+bool nameTaken(unsigned long errorCode) { return errorCode == ERROR_ALREADY_EXISTS || errorCode == ERROR_FILE_EXISTS; }
+
+bool nameTooLong(unsigned long errorCode, const std::filesystem::path& path) {
+    return errorCode == ERROR_FILENAME_EXCED_RANGE || nameLength(path.filename()) > nameLengthLimit;
 }
 
 } // namespace paperloom::system

@@ -1,8 +1,10 @@
 #pragma once
 
 // The one place where Windows code converts between the program's UTF-8 text
-// and the UTF-16 the Windows API takes, and turns system error codes into text.
+// and the UTF-16 the Windows API takes, turns system error codes into text,
+// and tells what kind of refusal an error code is.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,15 @@ std::string windowsErrorMessage(unsigned long errorCode);
 // sharing it (a sharing or a lock violation): Word and Excel hold the
 // documents they have open that way.
 bool heldByAnotherProgram(unsigned long errorCode);
+
+// True for the refusals of a name because something of that name is there.
+bool nameTaken(unsigned long errorCode);
+
+// A name longer than a Windows name may be is refused with one of several
+// errors, depending on the call and the file system (an invalid name, a name
+// out of range, or a path not found): whatever the error, a failed call on
+// such a name failed for its length.
+bool nameTooLong(unsigned long errorCode, const std::filesystem::path& path);
 
 // What the user can do then, said after naming the file.
 inline constexpr const char* closeItInTheOtherProgram =
