@@ -30,14 +30,16 @@ std::string kindName(const ooxml::CellValue& value) {
 
 bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
+// What Windows refuses in a name besides slashes and control characters, and
+// what FAT and exFAT drives refuse on any system.
+constexpr std::string_view windowsForbidden = "<>:\"|?*";
+
 bool forbiddenInFileName(char c) {
     // Control characters: a NUL would cut the name short where the system
     // reads it, and the others show as nothing or garble a listing.
     if (c == '/' || c == '\\' || isControlCharacter(c)) return true;
 #ifdef _WIN32
-    // Windows refuses these in a name; a colon would even write into an
-    // alternate data stream of another file.
-    const std::string_view windowsForbidden = "<>:\"|?*";
+    // A colon would even write into an alternate data stream of another file.
     if (windowsForbidden.find(c) != std::string_view::npos) return true;
 #endif
     return false;
@@ -120,7 +122,7 @@ Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecor
 }
 
 std::optional<char> characterFatDrivesRefuse(std::string_view name) {
-    const std::size_t at = name.find_first_of(":\"<>|*?");
+    const std::size_t at = name.find_first_of(windowsForbidden);
     if (at == std::string_view::npos) return std::nullopt;
     return name[at];
 }
