@@ -28,6 +28,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     g++-mingw-w64-x86-64 libz-mingw-w64-dev  # compile check of the Windows sources
     libreoffice-writer libreoffice-calc   # real readers and writers of OOXML
     poppler-utils                         # pdftoppm: LibreOffice's PDF of a document as a page image
+    locales                               # localedef and the de_DE source: a real locale's separators
     python3 python3-docx python3-openpyxl python3-xlsxwriter
     valgrind
     zenity                                # the file dialog's test against a display it cannot reach
