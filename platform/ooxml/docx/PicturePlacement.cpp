@@ -51,8 +51,7 @@ void WordDocument::placePicture(std::size_t paragraph, std::size_t run, const Pi
         media = edits.media.end() - 1;
     }
 
-    const IndexedParagraph& p = parsed.index.paragraphs[paragraph];
-    std::string_view prefix = run < p.runCount ? std::string_view(parsed.index.runs[p.firstRun + run].prefix) : std::string_view(p.prefix);
+    const std::string_view prefix = runPrefix(parsed, paragraph, run);
     std::string_view mediaName = std::string_view(media->partName).substr(parsed.mediaFolder.size());
     InlinePicture markup;
     markup.wordPrefix = prefix;

@@ -125,7 +125,7 @@ void WordDocument::setRunText(std::size_t paragraph, std::size_t run, std::strin
     RunEdit& edit = runEditFor(*parsed_, *edits_, paragraph, run, true);
     assignText(*edit.text, written);
     edits_->mainPartBound = bound;
-    if (templateRunIndex(*parsed_, paragraph, run) == edits_->mayHold.run) edits_->mayHold.run = noRun;
+    if (global == edits_->mayHold.run) edits_->mayHold.run = noRun;
 }
 
 std::size_t WordDocument::replaceInRun(std::size_t paragraph, std::size_t run, std::string_view pattern,
