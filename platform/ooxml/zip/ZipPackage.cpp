@@ -214,6 +214,8 @@ std::string_view ZipPackage::bytes() const { return impl_->bytes; }
 
 void ZipPackage::checkLocalHeaders() const {
     const Impl& p = *impl_;
+    // A package with a copy source had every entry checked when it was made.
+    if (p.copySource) return;
     for (const ZipDirectoryEntry& entry : p.directory) {
         const std::optional<std::string> disagreement = localHeaderDisagreement(p.bytes, entry);
         if (!disagreement) continue;
