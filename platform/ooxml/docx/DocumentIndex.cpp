@@ -25,17 +25,6 @@ constexpr int paragraphDepth = 3;
 constexpr int runDepth = 4;
 constexpr int childDepth = 5;
 
-RunChildKind childKind(const XmlName& name) {
-    if (!isWordNamespace(name.uri)) return RunChildKind::object;
-    if (name.local == "t") return RunChildKind::text;
-    if (name.local == "tab") return RunChildKind::tab;
-    if (name.local == "br" || name.local == "cr") return RunChildKind::lineBreak;
-    if (name.local == "rPr" || name.local == "lastRenderedPageBreak") return RunChildKind::hidden;
-    return RunChildKind::object;
-}
-
-bool isWordElement(const XmlName& name, std::string_view local) { return name.local == local && isWordNamespace(name.uri); }
-
 // Elements whose children are block content like the body's: paragraphs in
 // them are paragraphs of the body's flow, and may end a section.
 bool isBlockContainer(const XmlName& name) {
@@ -183,7 +172,7 @@ public:
             RunChild& child = index_.children.emplace_back();
             child.begin = begin;
             child.end = tagEnd;
-            child.kind = childKind(name);
+            child.kind = runChildKind(name);
             std::size_t offset = index_.text.size() - run.textBegin;
             if (child.kind == RunChildKind::tab) index_.text.push_back('\t');
             if (child.kind == RunChildKind::lineBreak) index_.text.push_back('\n');
@@ -247,5 +236,16 @@ DocumentIndex indexDocument(std::string_view xml, std::string_view partDescripti
     builder.finish();
     return index;
 }
+
+RunChildKind runChildKind(const XmlName& name) {
+    if (!isWordNamespace(name.uri)) return RunChildKind::object;
+    if (name.local == "t") return RunChildKind::text;
+    if (name.local == "tab") return RunChildKind::tab;
+    if (name.local == "br" || name.local == "cr") return RunChildKind::lineBreak;
+    if (name.local == "rPr" || name.local == "lastRenderedPageBreak") return RunChildKind::hidden;
+    return RunChildKind::object;
+}
+
+bool isWordElement(const XmlName& name, std::string_view local) { return name.local == local && isWordNamespace(name.uri); }
 
 } // namespace paperloom::ooxml

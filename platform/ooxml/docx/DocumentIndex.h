@@ -20,6 +20,7 @@
 // root element that is not a WordprocessingML document.
 
 #include "platform/ooxml/docx/SectionPage.h"
+#include "platform/ooxml/xml/XmlParser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,10 @@ struct DocumentIndex {
 };
 
 bool isWordNamespace(std::string_view uri);
+// Whether name is the WordprocessingML element local (in either namespace).
+bool isWordElement(const XmlName& name, std::string_view local);
+// What a child element of a run shows in the run's text.
+RunChildKind runChildKind(const XmlName& name);
 
 // Indexes the main part xml; partDescription names it in messages
 // ("template 'Offer.docx' is not a readable .docx document: word/document.xml").

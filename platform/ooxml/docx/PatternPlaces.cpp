@@ -41,8 +41,6 @@ std::optional<TextPlace> containerPlace(const XmlName& name) {
     return std::nullopt;
 }
 
-bool isWordElement(const XmlName& name, std::string_view local) { return name.local == local && isWordNamespace(name.uri); }
-
 // A run as found: its text is [begin, end) of its paragraph's.
 struct FoundRun {
     std::size_t begin = 0;
@@ -90,11 +88,17 @@ public:
             std::string& text = paragraphs_.back().found.text;
             // Deleted text shows as text only where the fill does not look:
             // in a run it visits, it is no text to it.
-            const bool deletedText = isWordElement(name, "delText") && !runs_.back().found.filled;
-            if (isWordElement(name, "t") || deletedText) textDepth_ = depth_;
-            else if (isWordElement(name, "tab")) text.push_back('\t');
-            else if (isWordElement(name, "br") || isWordElement(name, "cr")) text.push_back('\n');
-            else if (!isWordElement(name, "rPr") && !isWordElement(name, "lastRenderedPageBreak")) text.push_back(objectCharacter);
+            if (isWordElement(name, "delText") && !runs_.back().found.filled) {
+                textDepth_ = depth_;
+                return;
+            }
+            switch (runChildKind(name)) {
+            case RunChildKind::text: textDepth_ = depth_; break;
+            case RunChildKind::tab: text.push_back('\t'); break;
+            case RunChildKind::lineBreak: text.push_back('\n'); break;
+            case RunChildKind::hidden: break;
+            case RunChildKind::object: text.push_back(objectCharacter); break;
+            }
         }
     }
 
