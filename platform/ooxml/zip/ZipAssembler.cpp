@@ -1,6 +1,7 @@
 #include "platform/ooxml/zip/ZipAssembler.h"
 
 #include "platform/ooxml/zip/ZipDirectory.h"
+#include "platform/ooxml/zip/ZipFormat.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 
 #include <cstdint>
@@ -9,14 +10,7 @@ namespace paperloom::ooxml {
 
 namespace {
 
-constexpr std::uint32_t localHeaderSignature = 0x04034b50;
-constexpr std::uint32_t centralRecordSignature = 0x02014b50;
-constexpr std::uint32_t endRecordSignature = 0x06054b50;
-constexpr std::uint16_t zip64ExtraField = 0x0001;
 constexpr std::uint64_t largest32 = 0xFFFFFFFE; // 0xFFFFFFFF says "see the zip64 field"
-constexpr std::size_t localHeaderSize = 30;
-constexpr std::size_t centralRecordSize = 46;
-constexpr std::size_t endRecordSize = 22;
 constexpr std::uint16_t utf8NameFlag = 0x0800;
 constexpr std::uint16_t deflateOptionFlags = 0x0006;
 constexpr std::uint16_t deflateMethod = 8;
@@ -28,42 +22,16 @@ constexpr std::uint16_t madeByVersion = 63;
 constexpr std::uint16_t madeByUnix = (3 << 8) | madeByVersion;
 constexpr std::uint32_t regularFileAttributes = 0100666u << 16;
 
-std::uint16_t get16(std::string_view bytes, std::uint64_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-std::uint32_t get32(std::string_view bytes, std::uint64_t at) {
-    return static_cast<std::uint32_t>(get16(bytes, at)) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
-}
-
-void put16(std::string& out, std::uint64_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(std::string& out, std::uint64_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, (value >> 16) & 0xFFFF);
-}
-
-void set32(std::string& out, std::size_t at, std::uint64_t value) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // An extra block without its zip64 field, which a header that states its
 // sizes and offset in 32 bits must not carry; nothing for a block whose
 // fields do not fit in it.
 std::optional<std::string> withoutZip64(std::string_view extra) {
     std::string kept;
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        const std::size_t size = get16(extra, at + 2);
-        if (at + 4 + size > extra.size()) return std::nullopt;
-        if (get16(extra, at) != zip64ExtraField) kept.append(extra.substr(at, 4 + size));
-        at += 4 + size;
-    }
-    if (at != extra.size()) return std::nullopt;
+    const bool whole =
+        forEachExtraField(ZipBytes(extra), 0, extra.size(), [&](std::uint16_t id, std::uint64_t field, std::uint16_t size) {
+            if (id != zip64ExtraField) kept.append(extra.substr(field - 4, 4u + size));
+        });
+    if (!whole) return std::nullopt;
     return kept;
 }
 
@@ -171,9 +139,9 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
         const std::uint64_t local = entry.localHeaderOffset;
         const std::size_t nameLength = entry.storedName.size();
         std::optional<std::string> localExtra =
-            withoutZip64(bytes.substr(local + localHeaderSize + get16(bytes, local + 26), get16(bytes, local + 28)));
+            withoutZip64(bytes.substr(local + localHeaderSize + ZipBytes(bytes).u16(local + 26), ZipBytes(bytes).u16(local + 28)));
         std::optional<std::string> centralExtra =
-            withoutZip64(bytes.substr(record + centralRecordSize + nameLength, get16(bytes, record + 30)));
+            withoutZip64(bytes.substr(record + centralRecordSize + nameLength, ZipBytes(bytes).u16(record + 30)));
         if (!localExtra || !centralExtra) return std::nullopt;
         const EncodedPart& data = *replaced[i];
         if (data.size > largest32) return std::nullopt;
@@ -181,10 +149,10 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
         // 2) as libzip keeps them; the sizes are known, so no descriptor follows.
         const std::uint16_t flags = entry.flags & (utf8NameFlag | (data.deflated ? deflateOptionFlags : 0));
         headers.push_back(Header{versionNeeded(data), flags,
-                                 data.deflated ? deflateMethod : storeMethod, get16(bytes, record + 12),
-                                 get16(bytes, record + 14), &data, entry.storedName, std::move(*localExtra),
+                                 data.deflated ? deflateMethod : storeMethod, ZipBytes(bytes).u16(record + 12),
+                                 ZipBytes(bytes).u16(record + 14), &data, entry.storedName, std::move(*localExtra),
                                  std::move(*centralExtra)});
-        const std::uint64_t commentLength = get16(bytes, record + 32);
+        const std::uint64_t commentLength = ZipBytes(bytes).u16(record + 32);
         localSize += localHeaderSize + nameLength + headers.back().localExtra.size() + data.stored.size();
         centralSize += centralRecordSize + nameLength + headers.back().centralExtra.size() + commentLength;
     }
@@ -241,17 +209,17 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
             continue;
         }
         const Header& header = headers[nextHeader++];
-        const std::uint16_t commentLength = get16(bytes, record + 32);
+        const std::uint16_t commentLength = ZipBytes(bytes).u16(record + 32);
         put32(out, centralRecordSignature);
-        put16(out, (get16(bytes, record + 4) & 0xFF00) | madeByVersion);
+        put16(out, (ZipBytes(bytes).u16(record + 4) & 0xFF00) | madeByVersion);
         writeCentralFields(out, header, commentLength);
         put16(out, 0);                        // the disk it starts on
-        put16(out, get16(bytes, record + 36)); // internal attributes
-        put32(out, get32(bytes, record + 38)); // external attributes
+        put16(out, ZipBytes(bytes).u16(record + 36)); // internal attributes
+        put32(out, ZipBytes(bytes).u32(record + 38)); // external attributes
         put32(out, placed[i].offset);
         out.append(header.name);
         out.append(header.centralExtra);
-        out.append(bytes.substr(record + centralRecordSize + header.name.size() + get16(bytes, record + 30), commentLength));
+        out.append(bytes.substr(record + centralRecordSize + header.name.size() + ZipBytes(bytes).u16(record + 30), commentLength));
     }
     for (std::size_t i = 0; i < added.size(); ++i) {
         const Header& header = headers[nextHeader++];

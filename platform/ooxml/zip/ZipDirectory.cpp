@@ -1,5 +1,7 @@
 #include "platform/ooxml/zip/ZipDirectory.h"
 
+#include "platform/ooxml/zip/ZipFormat.h"
+
 #include "platform/util/Utf8Append.h"
 
 #include <libdeflate.h>
@@ -11,59 +13,11 @@ namespace paperloom::ooxml {
 
 namespace {
 
-constexpr std::uint32_t localHeaderSignature = 0x04034b50;
-constexpr std::uint32_t centralRecordSignature = 0x02014b50;
-constexpr std::uint32_t endRecordSignature = 0x06054b50;
 constexpr std::uint32_t zip64EndRecordSignature = 0x06064b50;
 constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t dataDescriptorSignature = 0x08074b50;
-constexpr std::uint16_t zip64ExtraField = 0x0001;
 constexpr std::uint16_t unicodePathExtraField = 0x7075;
 constexpr std::uint32_t stated64 = 0xFFFFFFFF; // the 32-bit field's value when the zip64 field holds it
-constexpr std::size_t endRecordSize = 22;
-constexpr std::size_t centralRecordSize = 46;
-constexpr std::size_t localHeaderSize = 30;
-
-// Little-endian reads that say when they do not fit.
-class Bytes {
-public:
-    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
-
-    bool has(std::uint64_t offset, std::uint64_t count) const {
-        return offset <= bytes_.size() && count <= bytes_.size() - offset;
-    }
-    std::uint64_t read(std::uint64_t offset, int width) const {
-        std::uint64_t value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(bytes_[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)]);
-        return value;
-    }
-    std::uint16_t u16(std::uint64_t offset) const { return static_cast<std::uint16_t>(read(offset, 2)); }
-    std::uint32_t u32(std::uint64_t offset) const { return static_cast<std::uint32_t>(read(offset, 4)); }
-    std::uint64_t u64(std::uint64_t offset) const { return read(offset, 8); }
-    std::string_view slice(std::uint64_t offset, std::uint64_t count) const {
-        return bytes_.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
-    }
-    std::size_t size() const { return bytes_.size(); }
-
-private:
-    std::string_view bytes_;
-};
-
-// Calls visit(id, offset, length) for each field of the extra block at
-// [begin, begin + length); a field running past the block ends the walk.
-template <typename Visit>
-void forEachExtraField(const Bytes& bytes, std::uint64_t begin, std::uint64_t length, Visit&& visit) {
-    std::uint64_t at = begin;
-    const std::uint64_t end = begin + length;
-    while (at + 4 <= end) {
-        const std::uint16_t id = bytes.u16(at);
-        const std::uint16_t size = bytes.u16(at + 2);
-        if (at + 4 + size > end) return;
-        visit(id, at + 4, size);
-        at += 4 + size;
-    }
-}
 
 struct DirectoryPlace {
     std::uint64_t entries = 0;
@@ -73,7 +27,7 @@ struct DirectoryPlace {
 
 // Where the end record at `at` says the central directory is, its zip64
 // record consulted where the 32-bit fields defer to it.
-std::optional<DirectoryPlace> directoryPlace(const Bytes& bytes, std::uint64_t at) {
+std::optional<DirectoryPlace> directoryPlace(const ZipBytes& bytes, std::uint64_t at) {
     DirectoryPlace place{bytes.u16(at + 10), bytes.u32(at + 12), bytes.u32(at + 16)};
     const bool deferred = place.entries == 0xFFFF || place.size == stated64 || place.offset == stated64;
     if (at >= 20 && bytes.u32(at - 20) == zip64LocatorSignature) {
@@ -87,7 +41,7 @@ std::optional<DirectoryPlace> directoryPlace(const Bytes& bytes, std::uint64_t a
     return place;
 }
 
-std::optional<std::vector<ZipDirectoryEntry>> readRecords(const Bytes& bytes, const DirectoryPlace& place) {
+std::optional<std::vector<ZipDirectoryEntry>> readRecords(const ZipBytes& bytes, const DirectoryPlace& place) {
     if (!bytes.has(place.offset, place.size)) return std::nullopt;
     std::vector<ZipDirectoryEntry> entries;
     entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(place.entries, place.size / centralRecordSize)));
@@ -155,7 +109,7 @@ constexpr std::array<char16_t, 128> codePage437 = {
 } // namespace
 
 std::optional<ZipDirectory> readZipDirectory(std::string_view zip, std::uint64_t entryCount) {
-    const Bytes bytes(zip);
+    const ZipBytes bytes(zip);
     if (zip.size() < endRecordSize) return std::nullopt;
     // The end record is the last thing in the file but for its comment; a
     // comment may itself hold the signature, so every candidate is tried,
@@ -172,7 +126,7 @@ std::optional<ZipDirectory> readZipDirectory(std::string_view zip, std::uint64_t
 }
 
 std::optional<ZipCopySource> zipCopySource(std::string_view zip, const ZipDirectory& directory) {
-    const Bytes bytes(zip);
+    const ZipBytes bytes(zip);
     if (directory.zip64 || directory.entries.size() >= 0xFFFF) return std::nullopt;
     ZipCopySource source;
     source.entryEnds.reserve(directory.entries.size());
@@ -203,7 +157,7 @@ std::string storedNameAsUtf8(const ZipDirectoryEntry& entry) {
 
 std::optional<std::string> localHeaderDisagreement(std::string_view zip, const ZipDirectoryEntry& entry,
                                                    std::uint64_t* end) {
-    const Bytes bytes(zip);
+    const ZipBytes bytes(zip);
     const std::uint64_t at = entry.localHeaderOffset;
     if (!bytes.has(at, localHeaderSize) || bytes.u32(at) != localHeaderSignature) return "its local header is missing";
     const std::uint16_t flags = bytes.u16(at + 6);
