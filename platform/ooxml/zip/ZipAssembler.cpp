@@ -58,8 +58,9 @@ struct Header {
     std::string centralExtra;
 };
 
-void writeLocalHeader(std::string& out, const Header& header) {
-    put32(out, localHeaderSignature);
+// The fields both records share, from "version needed" to the extra
+// field's length (the local header's or the central record's extra block).
+void writeSharedFields(std::string& out, const Header& header, std::size_t extraLength) {
     put16(out, header.versionNeeded);
     put16(out, header.flags);
     put16(out, header.method);
@@ -69,24 +70,20 @@ void writeLocalHeader(std::string& out, const Header& header) {
     put32(out, header.data->stored.size());
     put32(out, header.data->size);
     put16(out, header.name.size());
-    put16(out, header.localExtra.size());
+    put16(out, extraLength);
+}
+
+void writeLocalHeader(std::string& out, const Header& header) {
+    put32(out, localHeaderSignature);
+    writeSharedFields(out, header, header.localExtra.size());
     out.append(header.name);
     out.append(header.localExtra);
 }
 
-// The fields both records share, from "version needed" to the extra
-// field's length, after the signature and "made by".
+// The central record's fields after its signature and "made by", to the
+// comment's length.
 void writeCentralFields(std::string& out, const Header& header, std::size_t commentLength) {
-    put16(out, header.versionNeeded);
-    put16(out, header.flags);
-    put16(out, header.method);
-    put16(out, header.time);
-    put16(out, header.date);
-    put32(out, header.data->crc);
-    put32(out, header.data->stored.size());
-    put32(out, header.data->size);
-    put16(out, header.name.size());
-    put16(out, header.centralExtra.size());
+    writeSharedFields(out, header, header.centralExtra.size());
     put16(out, commentLength);
 }
 
@@ -122,6 +119,7 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
     const std::vector<ZipDirectoryEntry>& directory = source.directory();
     if (!copy || replaced.size() != directory.size() || directory.size() + added.size() >= 0xFFFF) return std::nullopt;
     const std::string_view bytes = source.bytes();
+    const ZipBytes zip(bytes);
 
     // The headers of replaced and added entries, and the package's size.
     std::vector<Header> headers;
@@ -139,9 +137,9 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
         const std::uint64_t local = entry.localHeaderOffset;
         const std::size_t nameLength = entry.storedName.size();
         std::optional<std::string> localExtra =
-            withoutZip64(bytes.substr(local + localHeaderSize + ZipBytes(bytes).u16(local + 26), ZipBytes(bytes).u16(local + 28)));
+            withoutZip64(bytes.substr(local + localHeaderSize + zip.u16(local + 26), zip.u16(local + 28)));
         std::optional<std::string> centralExtra =
-            withoutZip64(bytes.substr(record + centralRecordSize + nameLength, ZipBytes(bytes).u16(record + 30)));
+            withoutZip64(bytes.substr(record + centralRecordSize + nameLength, zip.u16(record + 30)));
         if (!localExtra || !centralExtra) return std::nullopt;
         const EncodedPart& data = *replaced[i];
         if (data.size > largest32) return std::nullopt;
@@ -149,10 +147,10 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
         // 2) as libzip keeps them; the sizes are known, so no descriptor follows.
         const std::uint16_t flags = entry.flags & (utf8NameFlag | (data.deflated ? deflateOptionFlags : 0));
         headers.push_back(Header{versionNeeded(data), flags,
-                                 data.deflated ? deflateMethod : storeMethod, ZipBytes(bytes).u16(record + 12),
-                                 ZipBytes(bytes).u16(record + 14), &data, entry.storedName, std::move(*localExtra),
+                                 data.deflated ? deflateMethod : storeMethod, zip.u16(record + 12),
+                                 zip.u16(record + 14), &data, entry.storedName, std::move(*localExtra),
                                  std::move(*centralExtra)});
-        const std::uint64_t commentLength = ZipBytes(bytes).u16(record + 32);
+        const std::uint64_t commentLength = zip.u16(record + 32);
         localSize += localHeaderSize + nameLength + headers.back().localExtra.size() + data.stored.size();
         centralSize += centralRecordSize + nameLength + headers.back().centralExtra.size() + commentLength;
     }
@@ -209,17 +207,17 @@ std::optional<std::string> assembleZip(const ZipPackage& source, const std::vect
             continue;
         }
         const Header& header = headers[nextHeader++];
-        const std::uint16_t commentLength = ZipBytes(bytes).u16(record + 32);
+        const std::uint16_t commentLength = zip.u16(record + 32);
         put32(out, centralRecordSignature);
-        put16(out, (ZipBytes(bytes).u16(record + 4) & 0xFF00) | madeByVersion);
+        put16(out, (zip.u16(record + 4) & 0xFF00) | madeByVersion);
         writeCentralFields(out, header, commentLength);
         put16(out, 0);                        // the disk it starts on
-        put16(out, ZipBytes(bytes).u16(record + 36)); // internal attributes
-        put32(out, ZipBytes(bytes).u32(record + 38)); // external attributes
+        put16(out, zip.u16(record + 36)); // internal attributes
+        put32(out, zip.u32(record + 38)); // external attributes
         put32(out, placed[i].offset);
         out.append(header.name);
         out.append(header.centralExtra);
-        out.append(bytes.substr(record + centralRecordSize + header.name.size() + ZipBytes(bytes).u16(record + 30), commentLength));
+        out.append(bytes.substr(record + centralRecordSize + header.name.size() + zip.u16(record + 30), commentLength));
     }
     for (std::size_t i = 0; i < added.size(); ++i) {
         const Header& header = headers[nextHeader++];
