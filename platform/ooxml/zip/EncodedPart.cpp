@@ -67,24 +67,23 @@ EncodedPartCache::EncodedPartCache() = default;
 EncodedPartCache::~EncodedPartCache() = default;
 
 const EncodedPart& EncodedPartCache::encode(std::string_view name, std::string_view content) {
-    return cached(name, content, false);
+    return cached(name, content, false).part;
 }
 
 const EncodedPart& EncodedPartCache::store(std::string_view name, std::string_view content) {
-    return cached(name, content, true);
+    return cached(name, content, true).part;
 }
 
 const EncodedPart& EncodedPartCache::shared(std::string_view name, const std::shared_ptr<const std::string>& content,
                                             bool stored) {
-    for (Entry& entry : entries_)
+    for (const Entry& entry : entries_)
         if (entry.name == name && entry.source == content && entry.stored == stored) return entry.part;
-    const EncodedPart& part = cached(name, *content, stored);
-    for (Entry& entry : entries_)
-        if (entry.name == name) entry.source = content;
-    return part;
+    Entry& entry = cached(name, *content, stored);
+    entry.source = content;
+    return entry.part;
 }
 
-const EncodedPart& EncodedPartCache::cached(std::string_view name, std::string_view content, bool stored) {
+EncodedPartCache::Entry& EncodedPartCache::cached(std::string_view name, std::string_view content, bool stored) {
     const auto made = [&] { return stored ? PartEncoder::store(content) : encoder_.encode(content); };
     for (Entry& entry : entries_) {
         if (entry.name != name) continue;
@@ -97,10 +96,10 @@ const EncodedPart& EncodedPartCache::cached(std::string_view name, std::string_v
             entry.part = std::move(part);
             entry.source.reset();
         }
-        return entry.part;
+        return entry;
     }
     EncodedPart part = made();
-    return entries_.emplace_back(Entry{std::string(name), std::string(stored ? std::string_view() : content), stored, std::move(part), {}}).part;
+    return entries_.emplace_back(Entry{std::string(name), std::string(stored ? std::string_view() : content), stored, std::move(part), {}});
 }
 
 } // namespace paperloom::ooxml

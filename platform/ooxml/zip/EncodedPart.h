@@ -70,7 +70,8 @@ private:
         EncodedPart part;
         std::shared_ptr<const std::string> source; // the shared content last given, if any
     };
-    const EncodedPart& cached(std::string_view name, std::string_view content, bool stored);
+    // The entry for name, holding content's encoding, made anew when it held other content.
+    Entry& cached(std::string_view name, std::string_view content, bool stored);
     std::deque<Entry> entries_; // one per name: a package has few parts that repeat
     PartEncoder encoder_;
 };

@@ -120,7 +120,9 @@ PackageWriter::Change& PackageWriter::replacedChange(std::string_view name) {
     for (const Change& change : changes_) added = added || (change.sourceIndex < 0 && equalsIgnoringAsciiCase(change.name, name));
     if (!index && !added)
         throw Failure(inQuotes(source_.displayName()) + " has no part " + inQuotes(name) + " to replace");
-    return index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
+    Change& change = index ? changeFor(source_.entryNames()[*index], static_cast<std::int64_t>(*index)) : changeFor(name, -1);
+    change.shared = nullptr; // what replaces it is the writer's own
+    return change;
 }
 
 PackageWriter::Change& PackageWriter::addedChange(std::string_view name) {
@@ -142,18 +144,15 @@ PartEncoder& PackageWriter::encoder() {
 void PackageWriter::replace(std::string_view name, std::string_view content) {
     Change& change = replacedChange(name);
     change.data = encoder().encode(content);
-    change.shared = nullptr;
 }
 
 void PackageWriter::replaceEncoded(std::string_view name, EncodedPart part) {
     Change& change = replacedChange(name);
     change.data = std::move(part);
-    change.shared = nullptr;
 }
 
 void PackageWriter::replaceDeflated(std::string_view name, std::string deflated, std::uint64_t size, std::uint32_t crc) {
     Change& change = replacedChange(name);
-    change.shared = nullptr;
     change.data.stored = std::move(deflated);
     change.data.size = size;
     change.data.crc = crc;
