@@ -28,7 +28,8 @@ std::vector<WorkloadSpec> standardWorkloads() {
         {"many-tags-10k", 10000, 20, 10000, false, true},
         {.name = "user-job", .paragraphs = 30, .rows = 300, .tags = 15, .decorated = true, .pictureKiB = 2560},
         {.name = "values", .paragraphs = 200, .rows = 1000, .tags = 12, .decorated = true, .variedValues = true},
-        {.name = "huge", .paragraphs = 2000, .rows = 20, .tags = 7, .decorated = true, .bodyRepeats = 13},
+        {.name = "huge", .paragraphs = 2000, .rows = 20, .tags = 7, .decorated = true, .bodyRepeats = 13,
+         .timeFirstDocument = true},
     };
 }
 
@@ -43,7 +44,8 @@ std::vector<WorkloadSpec> smokeWorkloads() {
         {"smoke-tags", 30, 3, 30, false, true},
         {.name = "smoke-job", .paragraphs = 10, .rows = 3, .tags = 12, .decorated = true, .pictureKiB = 64,
          .variedValues = true},
-        {.name = "smoke-huge", .paragraphs = 12, .rows = 3, .tags = 7, .decorated = true, .bodyRepeats = 3},
+        {.name = "smoke-huge", .paragraphs = 12, .rows = 3, .tags = 7, .decorated = true, .bodyRepeats = 3,
+         .timeFirstDocument = true},
     };
 }
 

@@ -23,6 +23,8 @@ struct WorkloadSpec {
     bool variedValues = false;    // people's names, values from empty to several hundred
                                   // characters, notes of several lines, numbers and dates
     std::size_t bodyRepeats = 1;  // the body (its paragraphs and table) written this many times over
+    bool timeFirstDocument = false; // the benchmark reports how soon after the workbook is read
+                                    // the first document is written
 };
 
 // small, medium, large, wide, the 10,000-row variants of medium and large,
