@@ -27,11 +27,20 @@
 //   pkg/z6      the largest, over the packages sampled, of the package's size over
 //               the same package with its main part at zlib level 6
 // Up to 50 packages per workload are sampled, spread evenly over the output.
+//
+// For a workload that asks for it (huge), a line below the table tells how
+// soon after reading the workbook the program wrote its first document, as
+// the timed run's files tell it: the program makes its result folder right
+// after reading the workbook, so the time is the first document's
+// modification time less the folder's birth time. The program opens the
+// template once before it reads the workbook; that open counts in the
+// folder's time into the run, not in the time after the workbook.
 
 #include "bench/ChildProcess.h"
 #include "bench/CopyFloor.h"
 #include "bench/NaiveFloor.h"
 #include "bench/OutputSizes.h"
+#include "bench/ResultTimes.h"
 #include "bench/Workloads.h"
 #include "bench/ZipFiles.h"
 #include "platform/util/Failure.h"
@@ -128,6 +137,10 @@ struct Row {
     double outputMiB = 0;
     double mainSizeRatio = 0;
     double sizeRatio = 0;
+    bool timeFirstDocument = false;
+    ResultTimes resultTimes;    // the timed run's
+    double runSeconds = 0;      // the timed run's wall time
+    double workbookSeconds = 0; // reading this workload's workbook alone, process start not included
     std::string failure; // empty when the run completed
 };
 
@@ -142,11 +155,21 @@ fs::path prepareScratch(const WorkloadSpec& spec, const fs::path& workload, cons
     return scratch;
 }
 
+// The one folder a run made in Result, or none.
+std::optional<fs::path> resultFolder(const fs::path& runFolder) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(runFolder / "Result"))
+        if (entry.is_directory()) folders.push_back(entry.path());
+    if (folders.size() != 1) return std::nullopt;
+    return folders.front();
+}
+
 Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     Row row;
     row.name = spec.name;
     row.rows = spec.rows;
     row.tags = spec.tags;
+    row.timeFirstDocument = spec.timeFirstDocument;
     fs::path workload = options.work / "workloads" / spec.name;
     generateWorkload(spec, workload);
     row.mainKiB = static_cast<double>(inflatedEntrySize(workload / templateFileName, "word/document.xml")) / 1024.0;
@@ -155,6 +178,7 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     ChildRun workbookRead = runChild(options.reader, {(workload / "InformationForPaperloom.xlsx").string()},
                                      workload, "");
     row.workbookPeakMiB = readerOutput(workbookRead).peakMiB;
+    row.workbookSeconds = readerOutput(workbookRead).seconds;
 
     // The program runs twice: first to learn its documents' size (and to
     // check and measure them), then timed. The copy floor and the timed run
@@ -177,14 +201,12 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     };
     if (failed(runProgram())) return row;
 
-    std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(runFolder / "Result"))
-        if (entry.is_directory()) folders.push_back(entry.path());
-    if (folders.size() != 1) {
-        row.failure = "expected one result folder, found " + std::to_string(folders.size());
+    const std::optional<fs::path> folder = resultFolder(runFolder);
+    if (!folder) {
+        row.failure = "expected one result folder in " + (runFolder / "Result").string();
         return row;
     }
-    OutputSizes sizes = measureOutputs(folders.front(), 50);
+    OutputSizes sizes = measureOutputs(*folder, 50);
     if (sizes.packages != spec.rows)
         row.failure = "expected " + std::to_string(spec.rows) + " documents, found " + std::to_string(sizes.packages);
     row.outputMiB = static_cast<double>(sizes.totalBytes) / (1024.0 * 1024.0);
@@ -204,6 +226,10 @@ Row measureWorkload(const Options& options, const WorkloadSpec& spec) {
     if (failed(timed)) return row;
     row.peakMiB = timed.peakResidentMiB;
     row.programRate = static_cast<double>(spec.rows) / timed.seconds;
+    row.runSeconds = timed.seconds;
+    if (spec.timeFirstDocument)
+        if (const std::optional<fs::path> timedFolder = resultFolder(runFolder))
+            row.resultTimes = resultTimes(*timedFolder, timed.started);
     if (!options.keep) fs::remove_all(runFolder);
 
     fs::path floorOutput = options.work / "floor" / spec.name;
@@ -239,6 +265,31 @@ void printMemoryGrowth(const std::vector<Row>& rows) {
                             base.name.c_str(), base.peakMiB, base.rows, large.peakMiB, large.rows,
                             100.0 * (large.peakMiB - base.peakMiB) / base.peakMiB, base.peakMiB - base.workbookPeakMiB,
                             large.peakMiB - large.workbookPeakMiB);
+    }
+}
+
+// How soon after the workbook is read the first document is written.
+void printFirstDocument(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        if (!row.timeFirstDocument || !row.failure.empty()) continue;
+        const double mainMB = row.mainKiB * 1024.0 / 1e6;
+        const ResultTimes& times = row.resultTimes;
+        if (!times.firstDocument) {
+            std::printf("first document of %s (%.2f MB main part): no document's time could be read\n",
+                        row.name.c_str(), mainMB);
+        } else if (!times.folderMade) {
+            std::printf("first document of %s (%.2f MB main part): written %.3f s into the run, %zu rows in %.3f s; "
+                        "the file system keeps no birth times, so when the workbook was read is unknown (read "
+                        "alone: %.3f s)\n",
+                        row.name.c_str(), mainMB, *times.firstDocument, row.rows, row.runSeconds,
+                        row.workbookSeconds);
+        } else {
+            std::printf("first document of %s (%.2f MB main part): %.3f s after the workbook was read (result "
+                        "folder made %.3f s into the run, first document written at %.3f s; whole run of %zu rows "
+                        "%.3f s; the workbook read alone %.3f s)\n",
+                        row.name.c_str(), mainMB, *times.firstDocument - *times.folderMade, *times.folderMade,
+                        *times.firstDocument, row.rows, row.runSeconds, row.workbookSeconds);
+        }
     }
 }
 
@@ -321,6 +372,7 @@ int runBenchmark(const Options& options) {
     if (!rows.empty()) printTable(rows);
     printMemoryGrowth(rows);
     printTagScaling(rows);
+    printFirstDocument(rows);
     // The large workbook, and a sparse one: 100 tags of which only the names are filled.
     if (options.smoke) complete = measureWorkbook(options, 1000, 20, 10, 1) && complete;
     else if (selected(options, "workbook"))

@@ -74,6 +74,7 @@ ChildRun runChild(const std::filesystem::path& program, const std::vector<std::s
     FileDescriptor log(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (log.get() < 0) throw Failure(systemError("cannot create '" + logPath.string() + "'"));
 
+    const auto started = std::chrono::system_clock::now();
     auto start = std::chrono::steady_clock::now();
     pid_t child = ::fork();
     if (child < 0) throw Failure(systemError("cannot start '" + program.string() + "'"));
@@ -102,6 +103,7 @@ ChildRun runChild(const std::filesystem::path& program, const std::vector<std::s
         if (errno != EINTR) throw Failure(systemError("waiting for '" + program.string() + "' failed"));
     }
     ChildRun run;
+    run.started = started;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakResidentMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 // Runs another program as a child process and measures it: wall time from
 // start to exit and the child's peak resident memory (wait4's ru_maxrss).
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace paperloom::bench {
 
 struct ChildRun {
+    std::chrono::system_clock::time_point started; // just before the child was forked
     double seconds = 0;
     double peakResidentMiB = 0;
     int exitStatus = -1;     // the exit code, or -1 when the child was killed by a signal

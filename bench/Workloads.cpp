@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -27,6 +28,8 @@ std::vector<WorkloadSpec> standardWorkloads() {
         {"many-tags-10k", 10000, 20, 10000, false, true},
         {.name = "user-job", .paragraphs = 30, .rows = 300, .tags = 15, .decorated = true, .pictureKiB = 2560},
         {.name = "values", .paragraphs = 200, .rows = 1000, .tags = 12, .decorated = true, .variedValues = true},
+        {.name = "huge", .paragraphs = 2000, .rows = 20, .tags = 7, .decorated = true, .bodyRepeats = 13,
+         .timeFirstDocument = true},
     };
 }
 
@@ -41,6 +44,8 @@ std::vector<WorkloadSpec> smokeWorkloads() {
         {"smoke-tags", 30, 3, 30, false, true},
         {.name = "smoke-job", .paragraphs = 10, .rows = 3, .tags = 12, .decorated = true, .pictureKiB = 64,
          .variedValues = true},
+        {.name = "smoke-huge", .paragraphs = 12, .rows = 3, .tags = 7, .decorated = true, .bodyRepeats = 3,
+         .timeFirstDocument = true},
     };
 }
 
@@ -214,11 +219,13 @@ std::string documentPart(const WorkloadSpec& spec, Draw& draw) {
     xml += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>";
     appendRun(xml, "", "Statement for " + tagName(spec, 0));
     xml += "</w:p>";
+    std::string body;
     for (std::size_t index = 0; index < spec.paragraphs; ++index) {
-        if (spec.tagPerParagraph) appendTagParagraph(xml, spec, index, draw);
-        else appendParagraph(xml, spec, index, draw);
-        if (spec.decorated && index == spec.paragraphs / 2) appendTable(xml, spec, draw);
+        if (spec.tagPerParagraph) appendTagParagraph(body, spec, index, draw);
+        else appendParagraph(body, spec, index, draw);
+        if (spec.decorated && index == spec.paragraphs / 2) appendTable(body, spec, draw);
     }
+    for (std::size_t repeat = 0; repeat < std::max<std::size_t>(1, spec.bodyRepeats); ++repeat) xml += body;
     if (spec.decorated) {
         xml += "<w:p>";
         appendRun(xml, "", "Signed: {{image}} (manager)");

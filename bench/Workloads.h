@@ -22,13 +22,18 @@ struct WorkloadSpec {
     std::size_t pictureKiB = 0;   // 0: the 120 x 60 PNG; else a 4000 x 3000 JPEG of about this size
     bool variedValues = false;    // people's names, values from empty to several hundred
                                   // characters, notes of several lines, numbers and dates
+    std::size_t bodyRepeats = 1;  // the body (its paragraphs and table) written this many times over
+    bool timeFirstDocument = false; // the benchmark reports how soon after the workbook is read
+                                    // the first document is written
 };
 
 // small, medium, large, wide, the 10,000-row variants of medium and large,
 // then many-tags (2,000 tags, each in a paragraph of its own) and
 // many-tags-10k (10,000 such tags), then the user's job (a letter of about
 // two pages with 15 tags, a header, a table and a phone photo) and values
-// (a medium letter filled with values as people's workbooks hold them).
+// (a medium letter filled with values as people's workbooks hold them), and
+// huge (a body of 2,000 paragraphs like the large letter's, thirteen times
+// over: a main part of about 5 MB; 20 rows).
 std::vector<WorkloadSpec> standardWorkloads();
 // Small workloads for the smoke test: one of each template layout.
 std::vector<WorkloadSpec> smokeWorkloads();
