@@ -652,4 +652,11 @@ void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::
     test::writePackage(path, workbookParts(rows, headers, emptyPercent, false, draw));
 }
 
+void generateVariedWorkbook(const std::filesystem::path& path, const std::vector<std::string>& headers,
+                            std::size_t rows, std::string_view seedName) {
+    Draw draw(seedOf(seedName));
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    test::writePackage(path, workbookParts(rows, headers, 0, true, draw));
+}
+
 } // namespace paperloom::bench

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paperloom::bench {
@@ -55,5 +56,12 @@ void generateWorkload(const WorkloadSpec& spec, const std::filesystem::path& dir
 // cells outside the first column, which always holds a name.
 void generateWorkbook(const std::filesystem::path& path, std::size_t rows, std::size_t columns,
                       std::size_t emptyPercent);
+
+// A workbook of rows data rows below the header row headers, holding the
+// values workload's values: a person's name in the first column, then text,
+// numbers, dates, truth values and notes of several lines, one cell in ten
+// empty. The same seedName gives the same cells.
+void generateVariedWorkbook(const std::filesystem::path& path, const std::vector<std::string>& headers,
+                            std::size_t rows, std::string_view seedName);
 
 } // namespace paperloom::bench
