@@ -1,6 +1,7 @@
-// Huffman-codes a token list as dynamic deflate blocks: symbol frequencies
-// per block, length-limited canonical codes, the code lengths run-length
-// coded, and a 64-bit bit writer.
+// Huffman-codes a token list as deflate blocks: symbol frequencies per
+// block, length-limited canonical codes, the code lengths run-length coded
+// (or deflate's fixed codes where they come out smaller), and a 64-bit bit
+// writer.
 
 #include "platform/ooxml/deflate/CodeLengths.h"
 #include "platform/ooxml/deflate/DeflateTokens.h"
@@ -201,6 +202,11 @@ std::vector<LengthRun> runLengthCoded(const std::uint8_t* lengths, std::size_t c
     return runs;
 }
 
+// The length of a literal or length symbol's code in deflate's fixed codes.
+constexpr std::uint8_t fixedLiteralLength(std::size_t symbol) {
+    return symbol < 144 ? 8 : symbol < 256 ? 9 : symbol < 280 ? 7 : 8;
+}
+
 // Appends one block to out, whose first used bytes are written and whose
 // writer holds the bits not yet written.
 void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const DeflateToken* first, const DeflateToken* last,
@@ -248,22 +254,46 @@ void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const De
     std::size_t orderCount = codeLengthSymbols;
     while (orderCount > 4 && runLengths[codeLengthOrder[orderCount - 1]] == 0) --orderCount;
 
+    // A short block can cost less with deflate's fixed codes than with codes
+    // of its own and their tables: whichever is smaller is written, as zlib
+    // chooses, so a small part never loses to it for the tables. The extra
+    // bits of lengths and distances are the same either way.
+    std::size_t dynamicBits = 3 + 5 + 5 + 4 + 3 * orderCount, fixedBits = 3;
+    for (const LengthRun& run : runs)
+        dynamicBits += std::size_t{runLengths[run.symbol]} + (run.symbol == 16 ? 2u : run.symbol == 17 ? 3u : run.symbol == 18 ? 7u : 0u);
+    for (std::size_t symbol = 0; symbol < literalSymbols; ++symbol) {
+        dynamicBits += std::size_t{literalFrequencies[symbol]} * lengths[symbol];
+        fixedBits += std::size_t{literalFrequencies[symbol]} * fixedLiteralLength(symbol);
+    }
+    for (std::size_t symbol = 0; symbol < distanceSymbols; ++symbol) {
+        dynamicBits += std::size_t{distanceFrequencies[symbol]} * lengths[literalSymbols + symbol];
+        fixedBits += std::size_t{distanceFrequencies[symbol]} * 5;
+    }
+    const bool fixed = fixedBits < dynamicBits;
+    if (fixed) {
+        for (std::size_t symbol = 0; symbol < literalSymbols; ++symbol) lengths[symbol] = fixedLiteralLength(symbol);
+        std::fill_n(lengths.begin() + literalSymbols, distanceSymbols, std::uint8_t{5});
+    }
+
+    // The fixed codes are the canonical codes of their lengths, too.
     std::array<std::uint16_t, literalSymbols> literalCodes{};
     std::array<std::uint16_t, distanceSymbols> distanceHuffman{};
     canonicalCodes(lengths.data(), literalSymbols, literalCodes.data());
     canonicalCodes(lengths.data() + literalSymbols, distanceSymbols, distanceHuffman.data());
 
     bits.put(final ? 1 : 0, 1);
-    bits.put(2, 2);
-    bits.put(static_cast<std::uint32_t>(literalCount - 257), 5);
-    bits.put(static_cast<std::uint32_t>(distanceCount - 1), 5);
-    bits.put(static_cast<std::uint32_t>(orderCount - 4), 4);
-    for (std::size_t i = 0; i < orderCount; ++i) bits.put(runLengths[codeLengthOrder[i]], 3);
-    for (const LengthRun& run : runs) {
-        bits.put(runCodes[run.symbol], runLengths[run.symbol]);
-        if (run.symbol == 16) bits.put(run.extra, 2);
-        else if (run.symbol == 17) bits.put(run.extra, 3);
-        else if (run.symbol == 18) bits.put(run.extra, 7);
+    bits.put(fixed ? 1 : 2, 2);
+    if (!fixed) {
+        bits.put(static_cast<std::uint32_t>(literalCount - 257), 5);
+        bits.put(static_cast<std::uint32_t>(distanceCount - 1), 5);
+        bits.put(static_cast<std::uint32_t>(orderCount - 4), 4);
+        for (std::size_t i = 0; i < orderCount; ++i) bits.put(runLengths[codeLengthOrder[i]], 3);
+        for (const LengthRun& run : runs) {
+            bits.put(runCodes[run.symbol], runLengths[run.symbol]);
+            if (run.symbol == 16) bits.put(run.extra, 2);
+            else if (run.symbol == 17) bits.put(run.extra, 3);
+            else if (run.symbol == 18) bits.put(run.extra, 7);
+        }
     }
 
     // A match's code and extra bits go out together: at most 20 and 28 bits.

@@ -31,7 +31,7 @@ constexpr std::size_t maxMatchDistance = 32768;
 // stream is malformed, ends early, or inflates to anything else.
 std::optional<std::vector<DeflateToken>> readDeflateTokens(std::string_view deflated, std::string_view text);
 
-// A complete deflate stream (dynamic Huffman blocks, the last one final) of
+// A complete deflate stream (Huffman-coded blocks, the last one final) of
 // tokens, which cover text from its start to its end in order.
 std::string writeDeflateTokens(const std::vector<DeflateToken>& tokens, std::string_view text);
 
