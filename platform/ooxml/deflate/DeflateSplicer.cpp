@@ -19,7 +19,8 @@ namespace {
 // about 2% larger (a 5.3 MB letter's first document comes after 0.35 s of the
 // whole run instead of 1.5 s, its main part at 0.98 of zlib level 6's size
 // instead of 0.96).
-int templateLevel(std::size_t textSize) { return textSize <= (std::size_t{1} << 20) ? 11 : 9; }
+bool quick(std::size_t textSize) { return textSize > (std::size_t{1} << 20); }
+int templateLevel(std::size_t textSize) { return quick(textSize) ? 9 : 11; }
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -114,6 +115,36 @@ std::optional<std::vector<KeptStretch>> keptStretches(std::string_view original,
     return kept;
 }
 
+// Where the original text's positions went: the kept stretches, and for each
+// page of the original text the first stretch ending past its start, so that
+// finding the stretch of a position is a short scan.
+class KeptText {
+public:
+    KeptText(const std::vector<KeptStretch>& kept, std::size_t originalSize) : kept_(kept) {
+        pageFirst_.resize((originalSize >> pageBits) + 1);
+        std::size_t stretch = 0;
+        for (std::size_t page = 0; page < pageFirst_.size(); ++page) {
+            while (stretch < kept_.size() && kept_[stretch].oldEnd <= page << pageBits) ++stretch;
+            pageFirst_[page] = static_cast<std::uint32_t>(stretch);
+        }
+    }
+
+    const std::vector<KeptStretch>& stretches() const { return kept_; }
+
+    // The kept stretch holding old position at, or the first one after it.
+    const KeptStretch* from(std::size_t at) const {
+        std::size_t stretch = pageFirst_[at >> pageBits];
+        while (stretch < kept_.size() && kept_[stretch].oldEnd <= at) ++stretch;
+        return stretch < kept_.size() ? &kept_[stretch] : nullptr;
+    }
+
+private:
+    static constexpr unsigned pageBits = 8;
+
+    const std::vector<KeptStretch>& kept_;
+    std::vector<std::uint32_t> pageFirst_;
+};
+
 // The edited text's tokens, in order, in edited-text positions, and which of
 // them are template matches an edit cut into (their source chosen for bytes
 // that are gone, so a nearer one may now serve).
@@ -125,17 +156,8 @@ struct SplicedTokens {
 // Builds the edited text's tokens.
 class TokenSplicer {
 public:
-    TokenSplicer(const std::vector<DeflateToken>& tokens, const std::vector<KeptStretch>& kept, std::size_t originalSize)
-        : tokens_(tokens), kept_(kept) {
-        // For each page of the original text, the first stretch ending past
-        // its start: finding a match's source stretch is then a short scan.
-        pageFirst_.resize((originalSize >> pageBits) + 1);
-        std::size_t stretch = 0;
-        for (std::size_t page = 0; page < pageFirst_.size(); ++page) {
-            while (stretch < kept_.size() && kept_[stretch].oldEnd <= page << pageBits) ++stretch;
-            pageFirst_[page] = static_cast<std::uint32_t>(stretch);
-        }
-    }
+    TokenSplicer(const std::vector<DeflateToken>& tokens, const KeptText& kept)
+        : tokens_(tokens), kept_(kept.stretches()), keptText_(kept) {}
 
     SplicedTokens run(std::size_t editedSize) {
         out_.reserve(tokens_.size() + kept_.size() * 2);
@@ -166,15 +188,6 @@ public:
     }
 
 private:
-    static constexpr unsigned pageBits = 8;
-
-    // The kept stretch holding old position at, or the first one after it.
-    const KeptStretch* stretchFrom(std::size_t at) const {
-        std::size_t stretch = pageFirst_[at >> pageBits];
-        while (stretch < kept_.size() && kept_[stretch].oldEnd <= at) ++stretch;
-        return stretch < kept_.size() ? &kept_[stretch] : nullptr;
-    }
-
     // The part [begin, end) of a match whose destination lies in stretch:
     // kept where its source lies in kept text too, in pieces, each with its
     // distance worked out again; the rest becomes literals. cut tells that
@@ -183,7 +196,7 @@ private:
         const std::size_t wholeBegin = begin, wholeEnd = end;
         while (begin < end) {
             const std::size_t source = begin - distance;
-            const KeptStretch* from = stretchFrom(source);
+            const KeptStretch* from = keptText_.from(source);
             if (from && from->oldBegin <= source) {
                 const std::size_t pieceEnd = std::min(end, from->oldEnd + distance);
                 const std::size_t newDistance = stretch.newPosition(begin) - from->newPosition(source);
@@ -228,7 +241,7 @@ private:
 
     const std::vector<DeflateToken>& tokens_;
     const std::vector<KeptStretch>& kept_;
-    std::vector<std::uint32_t> pageFirst_;
+    const KeptText& keptText_;
     std::vector<DeflateToken> out_;
     std::vector<std::uint32_t> cutMatches_;
 };
@@ -263,17 +276,50 @@ void growIntoLiterals(std::vector<DeflateToken>& tokens, std::string_view text) 
     }
 }
 
-// Looks for matches inside the new literals: the new text of a document
-// mostly repeats itself (a value filled in at every occurrence of its tag)
-// and the markup around it. Hash chains over four bytes, a few candidates
-// each, with one byte of lookahead. Only the new literals' positions and the start of every other
-// token are hashed, so the cost follows the new text, not the whole part.
-std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, std::string_view text) {
+// The hash of the four bytes from at, in bits bits.
+std::uint32_t fourByteHash(std::string_view text, std::size_t at, unsigned bits) {
+    std::uint32_t word;
+    std::memcpy(&word, text.data() + at, 4);
+    return (word * 2654435761u) >> (32 - bits);
+}
+
+constexpr unsigned originalHashBits = 14;
+
+// The original text's positions grouped by the hash of their four bytes,
+// ascending within each group: bucketStart[h] to bucketStart[h + 1] index
+// positions.
+struct OriginalIndex {
+    std::span<const std::uint32_t> bucketStart;
+    std::span<const std::uint32_t> positions;
+};
+
+// Looks for matches inside the new literals, in two places: in the new text
+// before them, which mostly repeats itself (a value filled in at every
+// occurrence of its tag) and the markup around it, through hash chains over
+// the new literals' positions and the start of every other token; and, where
+// those find nothing, in the kept text of the last 32 KiB, through the
+// original text's index made once for the template, each candidate moved to
+// where its stretch now stands. A few candidates each, and a short match put
+// off by a byte when the next position starts a longer one. The cost follows
+// the new text, not the whole part.
+std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, std::string_view text,
+                                                 const KeptText& kept, const OriginalIndex& original) {
     const std::vector<DeflateToken>& tokens = spliced.tokens;
     auto nextCut = spliced.cutMatches.begin();
     constexpr unsigned hashBits = 13;
     constexpr std::size_t minimum = 4;
+    // Candidates tried on the new text's chains (more inside a long new
+    // stretch, a note or a paragraph of a value, whose words repeat far
+    // apart), and in the kept text when the chains had no match at all.
+    // Against the values workload's 1,000 letters (names, notes of several
+    // lines, text of a few hundred characters), 8 on the chains alone left
+    // one letter in ten larger than zlib level 6 makes it, by up to 1.9%;
+    // these leave none, for about 0.4 M more instructions a letter (2 M on
+    // the large letter, whose short new stretches mostly find nothing).
     constexpr int candidates = 8;
+    constexpr int candidatesInLongText = 48;
+    constexpr std::size_t longText = 64;
+    constexpr int originalCandidates = 4;
     constexpr std::size_t lazyBelow = 8;
     // Hash chains as zlib keeps them: the latest position of each hash, and
     // for each position of the last 32 KiB the one before it of the same
@@ -283,11 +329,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
     constexpr std::size_t window = maxMatchDistance;
     std::vector<std::uint32_t> head(std::size_t{1} << hashBits, 0);  // position + 1, 0 for none
     const auto previous = std::make_unique_for_overwrite<std::uint32_t[]>(window); // likewise
-    const auto hashAt = [&](std::size_t at) {
-        std::uint32_t word;
-        std::memcpy(&word, text.data() + at, 4);
-        return (word * 2654435761u) >> (32 - hashBits);
-    };
+    const auto hashAt = [&](std::size_t at) { return fourByteHash(text, at, hashBits); };
     const auto remember = [&](std::size_t at) {
         if (at + minimum > text.size()) return;
         std::uint32_t& latest = head[hashAt(at)];
@@ -299,22 +341,52 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
         const std::size_t next = previous[from % window];
         return next != 0 && next - 1 < from ? next : 0;
     };
+    // The kept stretch the positions looked up last lie in or after: they
+    // only move forward.
+    const std::vector<KeptStretch>& stretches = kept.stretches();
+    std::size_t stretchAt = 0;
+    // How far the kept text before new position at reaches in the original:
+    // every original position below it that was kept now stands before at.
+    const auto originalBound = [&](std::size_t at) -> std::size_t {
+        while (stretchAt + 1 < stretches.size() && stretches[stretchAt + 1].newBegin <= at) ++stretchAt;
+        if (stretches.empty() || stretches[stretchAt].newBegin > at) return 0;
+        const KeptStretch& stretch = stretches[stretchAt];
+        return std::min(stretch.oldEnd, stretch.oldBegin + (at - stretch.newBegin));
+    };
     // The longest match for the bytes from at up to end, and its distance.
+    int chainCandidates = candidates;
     const auto longest = [&](std::size_t at, std::size_t end, std::size_t& distance) {
         const std::size_t most = std::min(end - at, maxMatchLength);
         std::size_t best = 0;
-        int left = candidates;
-        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0; candidate = before(candidate - 1)) {
-            const std::size_t from = candidate - 1;
-            if (at - from > maxMatchDistance) break;
+        const auto consider = [&](std::size_t from) {
             // A candidate that differs just past the best so far cannot beat it.
-            if (best >= minimum && text[from + best] != text[at + best]) continue;
+            if (best >= minimum && text[from + best] != text[at + best]) return;
             const std::size_t length = commonPrefix(text.data() + from, text.data() + at, most);
-            if (length > best) {
+            if (length > best || (length == best && at - from < distance)) {
                 best = length;
                 distance = at - from;
-                if (best == most) break;
             }
+        };
+        int left = chainCandidates;
+        for (std::size_t candidate = head[hashAt(at)]; candidate != 0 && left-- > 0 && best < most;
+             candidate = before(candidate - 1)) {
+            const std::size_t from = candidate - 1;
+            if (at - from > maxMatchDistance) break;
+            consider(from);
+        }
+        if (best >= minimum || original.bucketStart.empty()) return best;
+        const std::size_t bound = originalBound(at);
+        const std::uint32_t bucket = fourByteHash(text, at, originalHashBits);
+        const std::uint32_t* const first = original.positions.data() + original.bucketStart[bucket];
+        const std::uint32_t* candidate =
+            std::lower_bound(first, original.positions.data() + original.bucketStart[bucket + 1], bound);
+        for (left = originalCandidates; candidate != first && left-- > 0 && best < most;) {
+            const std::size_t oldFrom = *--candidate;
+            const KeptStretch* stretch = kept.from(oldFrom);
+            if (!stretch || stretch->oldBegin > oldFrom) continue; // replaced in this copy
+            const std::size_t from = stretch->newPosition(oldFrom);
+            if (at - from > maxMatchDistance) break;
+            consider(from);
         }
         return best;
     };
@@ -352,6 +424,7 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
             continue;
         }
         const std::size_t end = token.position + std::size_t{token.length};
+        chainCandidates = token.length >= longText ? candidatesInLongText : candidates;
         std::size_t literalStart = token.position;
         std::size_t at = token.position;
         while (at + minimum <= end) {
@@ -361,8 +434,6 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
                 remember(at++);
                 continue;
             }
-            // A short match is put off by a byte when the next position
-            // starts a longer one.
             remember(at);
             std::size_t laterDistance = 0;
             if (length < lazyBelow && at + 1 + minimum <= end && longest(at + 1, end, laterDistance) > length) {
@@ -385,8 +456,9 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
 
 } // namespace
 
-DeflateSplicer::DeflateSplicer(std::string text) : text_(std::move(text)) {
+DeflateSplicer::DeflateSplicer(std::string_view text) : text_(text) {
     if (text_.empty() || text_.size() > 0xFFFFFFFFu) return;
+    if (text_.size() >= 4 && !quick(text_.size())) indexFourByteStrings();
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(templateLevel(text_.size())));
     if (!compressor) return;
     std::string deflated(libdeflate_deflate_compress_bound(compressor.get(), text_.size()), '\0');
@@ -400,12 +472,27 @@ DeflateSplicer::DeflateSplicer(std::string text) : text_(std::move(text)) {
     ready_ = true;
 }
 
+// The text's positions grouped by the hash of their four bytes, by counting
+// sort. Four bytes of index a byte of text: a main part past 1 MiB, which is
+// compressed the quicker way too, goes without.
+void DeflateSplicer::indexFourByteStrings() {
+    const std::size_t indexed = text_.size() - 3;
+    bucketStart_.assign((std::size_t{1} << originalHashBits) + 1, 0);
+    for (std::size_t at = 0; at < indexed; ++at) ++bucketStart_[fourByteHash(text_, at, originalHashBits) + 1];
+    for (std::size_t bucket = 1; bucket < bucketStart_.size(); ++bucket) bucketStart_[bucket] += bucketStart_[bucket - 1];
+    positions_.resize(indexed);
+    std::vector<std::uint32_t> next(bucketStart_.begin(), bucketStart_.end() - 1);
+    for (std::size_t at = 0; at < indexed; ++at)
+        positions_[next[fourByteHash(text_, at, originalHashBits)]++] = static_cast<std::uint32_t>(at);
+}
+
 std::optional<DeflatedText> DeflateSplicer::deflate(std::string_view edited, std::span<const TextSplice> splices) const {
     if (!ready_ || edited.size() > 0xFFFFFFFFu) return std::nullopt;
     const std::optional<std::vector<KeptStretch>> kept = keptStretches(text_, edited, splices);
     if (!kept) return std::nullopt;
-    const std::vector<DeflateToken> tokens =
-        withNewLiteralsMatched(TokenSplicer(tokens_, *kept, text_.size()).run(edited.size()), edited);
+    const KeptText keptText(*kept, text_.size());
+    const std::vector<DeflateToken> tokens = withNewLiteralsMatched(
+        TokenSplicer(tokens_, keptText).run(edited.size()), edited, keptText, {bucketStart_, positions_});
 
     DeflatedText result;
     result.bytes = writeDeflateTokens(tokens, edited);

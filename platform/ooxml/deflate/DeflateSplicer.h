@@ -4,7 +4,9 @@
 // thoroughly, and kept as LZ77 tokens; a copy with a few stretches replaced
 // reuses every match whose bytes and source lie in unchanged text (its
 // distance worked out again), searches only the new bytes and the pieces of
-// matches an edit cut for matches of their own, and codes the whole afresh
+// matches an edit cut for matches of their own (in the new text before them
+// and in the kept text, through an index of the text's four-byte strings
+// made once), and codes the whole afresh
 // with Huffman tables made for the copy. Each result is inflated again and
 // compared before it is handed out, so a fault here can only cost the fast
 // path, never a wrong part.
@@ -37,8 +39,9 @@ struct DeflatedText {
 class DeflateSplicer {
 public:
     // Compresses text and keeps its tokens; when that cannot be done, every
-    // deflate() answers nothing.
-    explicit DeflateSplicer(std::string text);
+    // deflate() answers nothing. The splicer reads text as long as it lives:
+    // text must outlive it, unchanged.
+    explicit DeflateSplicer(std::string_view text);
 
     // edited deflated, when edited is the original text with splices applied
     // (sorted and not overlapping); nothing when the splices do not describe
@@ -46,8 +49,15 @@ public:
     std::optional<DeflatedText> deflate(std::string_view edited, std::span<const TextSplice> splices) const;
 
 private:
-    std::string text_;
+    void indexFourByteStrings();
+
+    std::string_view text_;
     std::vector<DeflateToken> tokens_;
+    // The text's positions grouped by the hash of the four bytes there, for
+    // new text to find its matches in the text kept around it; empty for a
+    // text past 1 MiB.
+    std::vector<std::uint32_t> bucketStart_;
+    std::vector<std::uint32_t> positions_;
     bool ready_ = false;
 };
 

@@ -153,14 +153,23 @@ TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
     // occurrence of its tag, as a document of a run has it: no larger than
     // zlib makes it. Values that differ at every occurrence as well, a tag
     // every few words: the template's parse serves less, within 5%.
-    std::vector<Edit> sameName, everyValueNew;
+    // Notes of a few sentences in place of every street, new words among
+    // the letter's own, each note different.
+    std::vector<Edit> sameName, everyValueNew, notes;
     std::size_t street = 0;
+    std::mt19937 random(17);
+    const char* noteWords[] = {"meeting", "moved", "to", "Thursday", "please", "bring", "the", "signed", "form",
+                               "invoice", "paid", "in", "full", "customer", "asked", "about", "delivery"};
     for (std::size_t at = xml.find("{{"); at != std::string::npos; at = xml.find("{{", at + 1)) {
         if (xml.compare(at, 8, "{{Name}}") == 0) {
             sameName.push_back({at, 8, "Jane Smith-Okonkwo"});
             everyValueNew.push_back({at, 8, "Jane Smith-Okonkwo"});
         } else {
             everyValueNew.push_back({at, 10, std::to_string(1000 + 37 * street++) + " Quay Road"});
+            std::string note;
+            for (unsigned w = 0; w < 10 + random() % 40; ++w)
+                note += std::string(noteWords[random() % 17]) + (random() % 9 == 0 ? ".</w:t><w:br/><w:t>" : " ");
+            notes.push_back({at, 10, note});
         }
     }
     struct Case {
@@ -168,12 +177,35 @@ TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
         const std::vector<Edit>& edits;
         double most; // over zlib's size
     };
-    for (const Case& c : {Case{"one value", sameName, 1.0}, Case{"a new value every few words", everyValueNew, 1.05}}) {
+    // With a tag every five words nearly every match of the template's parse
+    // is cut by an edit, and a fresh parse does better than the kept one.
+    for (const Case& c : {Case{"one value", sameName, 1.0}, Case{"a new value every few words", everyValueNew, 1.04},
+                          Case{"a different note for every street", notes, 1.02}}) {
         SCOPED_TRACE(c.name);
         const Edited edited = applyEdits(xml, c.edits);
         std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
         ASSERT_TRUE(deflated);
         EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(zlibSixSize(edited.text)));
+    }
+}
+
+// A short part is coded with deflate's fixed codes where its own tables
+// would cost more than they save.
+TEST(DeflateSplicer, AShortPartIsNoLargerThanZlibMakesIt) {
+    const std::string letter = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                               "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>Dear {{Name}}, thank you for your "
+                               "letter.</w:t></w:r></w:p></w:body></w:document>";
+    const std::string line = "<w:p><w:r><w:t>Dear {{Name}},</w:t></w:r></w:p>";
+    for (const std::string& xml : {letter, line}) {
+        for (const char* value : {"Jo", "Jane Smith-Okonkwo", "Invoice 2026-114, paid in full"}) {
+            SCOPED_TRACE(xml + " with " + value);
+            const std::size_t at = xml.find("{{Name}}");
+            const Edited edited = applyEdits(xml, {{at, 8, value}});
+            std::optional<DeflatedText> deflated = DeflateSplicer(xml).deflate(edited.text, edited.splices);
+            ASSERT_TRUE(deflated);
+            EXPECT_EQ(inflate(deflated->bytes, edited.text.size()), edited.text);
+            EXPECT_LE(deflated->bytes.size(), zlibSixSize(edited.text));
+        }
     }
 }
 
