@@ -84,7 +84,7 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
         std::size_t global = p.firstRun + run;
         RunEdit& edit = edits.runs[global];
         if (withText && !edit.text)
-            assignOriginalText(edit.text.emplace(&edits.textMemory), parsed.index, parsed.origins, parsed.index.runs[global]);
+            assignOriginalText(edit.text.emplace(&edits.textMemory), parsed.index, parsed.index.runs[global]);
         return edit;
     }
     auto found = edits.appended.find(paragraph);

@@ -234,6 +234,12 @@ DocumentIndex indexDocument(std::string_view xml, std::string_view partDescripti
     IndexBuilder builder(index, partDescription);
     XmlParser::parse(xml, builder, partDescription);
     builder.finish();
+    // The index lives as long as the run: the room its vectors grew into
+    // goes back before the documents are made.
+    index.paragraphs.shrink_to_fit();
+    index.runs.shrink_to_fit();
+    index.children.shrink_to_fit();
+    index.text.shrink_to_fit();
     return index;
 }
 

@@ -78,7 +78,6 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     const bool mainTranscoded = utf8Main.has_value();
     if (mainTranscoded) mainXml = std::move(*utf8Main);
     index = indexDocument(mainXml, mainDescription);
-    origins = templateOrigins(index);
 
     relationshipsPart = relationshipsPartName(mainPart);
     if (std::optional<std::size_t> entry = package.find(relationshipsPart)) {

@@ -8,7 +8,6 @@
 #include "platform/ooxml/deflate/DeflateSplicer.h"
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/DrawingIds.h"
-#include "platform/ooxml/docx/RunText.h"
 #include "platform/ooxml/opc/ContentTypes.h"
 #include "platform/ooxml/xml/RootElement.h"
 #include "platform/ooxml/zip/ZipPackage.h"
@@ -31,7 +30,6 @@ struct ParsedTemplate {
     std::string mainPart;
     std::string mainXml;
     DocumentIndex index;
-    std::vector<CharOrigin> origins; // templateOrigins(index)
     std::string relationshipsPart;
     std::optional<std::string> relationshipsXml;
     RootElement relationshipsRoot;
@@ -39,11 +37,15 @@ struct ParsedTemplate {
     ContentTypes contentTypes;
     DrawingIds drawingIds;
     std::string mediaFolder; // "word/media/"
-    // Deflates each document's main part from the template's; only for a main
-    // part that is the template's own bytes, not one turned into UTF-8.
+    // Deflates each document's main part from the template's (mainXml, which
+    // it reads in place); only for a main part that is the template's own
+    // bytes, not one turned into UTF-8.
     std::optional<DeflateSplicer> mainDeflate;
 
     ParsedTemplate(std::string displayName, std::string bytes);
+    // mainDeflate reads mainXml where it stands.
+    ParsedTemplate(const ParsedTemplate&) = delete;
+    ParsedTemplate& operator=(const ParsedTemplate&) = delete;
 };
 
 

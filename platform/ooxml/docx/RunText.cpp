@@ -9,26 +9,16 @@
 
 namespace paperloom::ooxml {
 
-std::vector<CharOrigin> templateOrigins(const DocumentIndex& index) {
-    std::vector<CharOrigin> origins(index.text.size());
-    for (const IndexedRun& run : index.runs) {
-        CharOrigin* runOrigins = origins.data() + run.textBegin;
-        for (std::uint32_t c = 0; c < run.childCount; ++c) {
-            const RunChild& child = index.children[run.firstChild + c];
-            for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) runOrigins[i] = {c, i - child.textBegin};
-        }
-    }
-    return origins;
-}
-
-void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
-                        const IndexedRun& run) {
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const IndexedRun& run) {
     const std::string_view text = index.runText(run);
-    const auto first = origins.begin() + static_cast<std::ptrdiff_t>(run.textBegin);
     edit.text.reserve(text.size() + editRoom);
     edit.text.assign(text);
     edit.origins.reserve(text.size() + editRoom);
-    edit.origins.assign(first, first + static_cast<std::ptrdiff_t>(text.size()));
+    edit.origins.assign(text.size(), CharOrigin{});
+    for (std::uint32_t c = 0; c < run.childCount; ++c) {
+        const RunChild& child = index.children[run.firstChild + c];
+        for (std::uint32_t i = child.textBegin; i < child.textEnd; ++i) edit.origins[i] = {c, i - child.textBegin};
+    }
 }
 
 namespace {

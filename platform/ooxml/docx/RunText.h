@@ -42,16 +42,10 @@ struct RunTextEdit {
 // growing the buffers.
 inline constexpr std::size_t editRoom = 64;
 
-// Where every byte of every run's text comes from as the template has it,
-// all original: run r's are [runs[r].textBegin, + textLength), as in
-// DocumentIndex::text. Worked out once per template, so that starting a
-// run's edit copies them instead of working them out again.
-std::vector<CharOrigin> templateOrigins(const DocumentIndex& index);
-
-// Makes edit the run's text as the template has it, every byte original,
-// with editRoom to spare in its buffers; origins is templateOrigins(index).
-void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const std::vector<CharOrigin>& origins,
-                        const IndexedRun& run);
+// Makes edit the run's text as the template has it, every byte original
+// (its origin the run child it stands in, and its offset there), with
+// editRoom to spare in its buffers.
+void assignOriginalText(RunTextEdit& edit, const DocumentIndex& index, const IndexedRun& run);
 
 // Text as it is to be written: "\r\n" and a lone '\r' become '\n'. Throws
 // paperloom::Failure, naming context, for text that is not UTF-8 or holds a
