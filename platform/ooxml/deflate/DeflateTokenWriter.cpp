@@ -17,6 +17,7 @@ namespace paperloom::ooxml {
 namespace {
 
 constexpr std::size_t literalSymbols = 286;
+constexpr std::size_t fixedLiteralSymbols = 288; // two more that are never used
 constexpr std::size_t distanceSymbols = 30;
 constexpr std::size_t codeLengthSymbols = 19;
 constexpr std::size_t endOfBlock = 256;
@@ -275,10 +276,18 @@ void writeBlock(std::string& out, std::size_t& used, BitWriter& writer, const De
         std::fill_n(lengths.begin() + literalSymbols, distanceSymbols, std::uint8_t{5});
     }
 
-    // The fixed codes are the canonical codes of their lengths, too.
-    std::array<std::uint16_t, literalSymbols> literalCodes{};
+    // The fixed codes are the canonical codes of their lengths too, over all
+    // 288 symbols of the fixed alphabet: the two that never occur still take
+    // their place among the 8-bit codes, before the 9-bit ones.
+    std::array<std::uint16_t, fixedLiteralSymbols> literalCodes{};
     std::array<std::uint16_t, distanceSymbols> distanceHuffman{};
-    canonicalCodes(lengths.data(), literalSymbols, literalCodes.data());
+    if (fixed) {
+        std::array<std::uint8_t, fixedLiteralSymbols> fixedLengths{};
+        for (std::size_t symbol = 0; symbol < fixedLiteralSymbols; ++symbol) fixedLengths[symbol] = fixedLiteralLength(symbol);
+        canonicalCodes(fixedLengths.data(), fixedLiteralSymbols, literalCodes.data());
+    } else {
+        canonicalCodes(lengths.data(), literalSymbols, literalCodes.data());
+    }
     canonicalCodes(lengths.data() + literalSymbols, distanceSymbols, distanceHuffman.data());
 
     bits.put(final ? 1 : 0, 1);

@@ -190,14 +190,14 @@ TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
 }
 
 // A short part is coded with deflate's fixed codes where its own tables
-// would cost more than they save.
+// would cost more than they save; letters past ASCII take their 9-bit codes.
 TEST(DeflateSplicer, AShortPartIsNoLargerThanZlibMakesIt) {
     const std::string letter = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                                "<w:document xmlns:w=\"x\"><w:body><w:p><w:r><w:t>Dear {{Name}}, thank you for your "
                                "letter.</w:t></w:r></w:p></w:body></w:document>";
     const std::string line = "<w:p><w:r><w:t>Dear {{Name}},</w:t></w:r></w:p>";
     for (const std::string& xml : {letter, line}) {
-        for (const char* value : {"Jo", "Jane Smith-Okonkwo", "Invoice 2026-114, paid in full"}) {
+        for (const char* value : {"Jo", "Jane Smith-Okonkwo", "Invoice 2026-114, paid in full", "Zoë Ødegård-Müller"}) {
             SCOPED_TRACE(xml + " with " + value);
             const std::size_t at = xml.find("{{Name}}");
             const Edited edited = applyEdits(xml, {{at, 8, value}});
