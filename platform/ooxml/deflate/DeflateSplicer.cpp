@@ -25,9 +25,6 @@ int templateLevel(std::size_t textSize) { return quick(textSize) ? 9 : 11; }
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
-struct DecompressorFree {
-    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
-};
 
 // Marks, while a row's tokens are put together, literal bytes the template's
 // own parse did not choose: new text, and the pieces of template matches that
@@ -456,8 +453,12 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
 
 } // namespace
 
-DeflateSplicer::DeflateSplicer(std::string_view text) : text_(text) {
-    if (text_.empty() || text_.size() > 0xFFFFFFFFu) return;
+void DeflateSplicer::DecompressorFree::operator()(libdeflate_decompressor* decompressor) const {
+    libdeflate_free_decompressor(decompressor);
+}
+
+DeflateSplicer::DeflateSplicer(std::string_view text) : text_(text), decompressor_(libdeflate_alloc_decompressor()) {
+    if (!decompressor_ || text_.empty() || text_.size() > 0xFFFFFFFFu) return;
     if (text_.size() >= 4 && !quick(text_.size())) indexFourByteStrings();
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(templateLevel(text_.size())));
     if (!compressor) return;
@@ -498,11 +499,9 @@ std::optional<DeflatedText> DeflateSplicer::deflate(std::string_view edited, std
     result.bytes = writeDeflateTokens(tokens, edited);
 
     // The proof: the stream inflates to exactly the edited text.
-    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
-    if (!decompressor) return std::nullopt;
     std::unique_ptr<char[]> inflated(new char[edited.size() + 1]);
     std::size_t inflatedSize = 0;
-    if (libdeflate_deflate_decompress(decompressor.get(), result.bytes.data(), result.bytes.size(), inflated.get(),
+    if (libdeflate_deflate_decompress(decompressor_.get(), result.bytes.data(), result.bytes.size(), inflated.get(),
                                       edited.size() + 1, &inflatedSize) != LIBDEFLATE_SUCCESS ||
         inflatedSize != edited.size() || std::memcmp(inflated.get(), edited.data(), edited.size()) != 0)
         return std::nullopt;

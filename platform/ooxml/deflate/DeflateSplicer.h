@@ -14,11 +14,14 @@
 #include "platform/ooxml/deflate/DeflateTokens.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct libdeflate_decompressor;
 
 namespace paperloom::ooxml {
 
@@ -51,7 +54,14 @@ public:
 private:
     void indexFourByteStrings();
 
+    struct DecompressorFree {
+        void operator()(libdeflate_decompressor* decompressor) const;
+    };
+
     std::string_view text_;
+    // Inflates each result for its check; made once, as its tables take
+    // longer to set up than a small part takes to inflate.
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
     std::vector<DeflateToken> tokens_;
     // The text's positions grouped by the hash of the four bytes there, for
     // new text to find its matches in the text kept around it; empty for a
