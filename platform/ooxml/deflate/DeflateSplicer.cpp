@@ -1,6 +1,7 @@
 #include "platform/ooxml/deflate/DeflateSplicer.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -19,6 +20,10 @@ namespace {
 // about 2% larger (a 5.3 MB letter's first document comes after 0.35 s of the
 // whole run instead of 1.5 s, its main part at 0.98 of zlib level 6's size
 // instead of 0.96).
+// Copies up to this size are compressed by zlib at level 6 as well; past
+// it, zlib's time would pass the splicer's own several times over.
+constexpr std::size_t checkedAgainstZlib = 32 * 1024;
+
 bool quick(std::size_t textSize) { return textSize > (std::size_t{1} << 20); }
 int templateLevel(std::size_t textSize) { return quick(textSize) ? 9 : 11; }
 
@@ -457,8 +462,17 @@ void DeflateSplicer::DecompressorFree::operator()(libdeflate_decompressor* decom
     libdeflate_free_decompressor(decompressor);
 }
 
+void DeflateSplicer::ZlibStreamEnd::operator()(z_stream_s* stream) const {
+    deflateEnd(stream);
+    delete stream;
+}
+
 DeflateSplicer::DeflateSplicer(std::string_view text) : text_(text), decompressor_(libdeflate_alloc_decompressor()) {
     if (!decompressor_ || text_.empty() || text_.size() > 0xFFFFFFFFu) return;
+    if (text_.size() <= 2 * checkedAgainstZlib) {
+        auto stream = std::make_unique<z_stream_s>();
+        if (deflateInit2(stream.get(), 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) zlibSix_.reset(stream.release());
+    }
     if (text_.size() >= 4 && !quick(text_.size())) indexFourByteStrings();
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(templateLevel(text_.size())));
     if (!compressor) return;
@@ -506,7 +520,26 @@ std::optional<DeflatedText> DeflateSplicer::deflate(std::string_view edited, std
         inflatedSize != edited.size() || std::memcmp(inflated.get(), edited.data(), edited.size()) != 0)
         return std::nullopt;
     result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, edited.data(), edited.size()));
+    if (zlibSix_ && edited.size() <= checkedAgainstZlib) {
+        if (std::optional<std::string> zlib = zlibSixOf(edited); zlib && zlib->size() < result.bytes.size())
+            result.bytes = std::move(*zlib);
+    }
     return result;
+}
+
+// edited as zlib compresses it at level 6 into a raw deflate stream, through
+// the stream made once; nothing if zlib fails.
+std::optional<std::string> DeflateSplicer::zlibSixOf(std::string_view edited) const {
+    z_stream_s& stream = *zlibSix_;
+    if (deflateReset(&stream) != Z_OK) return std::nullopt;
+    std::string out(deflateBound(&stream, static_cast<uLong>(edited.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(edited.data()));
+    stream.avail_in = static_cast<uInt>(edited.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (::deflate(&stream, Z_FINISH) != Z_STREAM_END) return std::nullopt;
+    out.resize(stream.total_out);
+    return out;
 }
 
 } // namespace paperloom::ooxml

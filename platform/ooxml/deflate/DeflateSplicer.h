@@ -22,6 +22,7 @@
 #include <vector>
 
 struct libdeflate_decompressor;
+struct z_stream_s;
 
 namespace paperloom::ooxml {
 
@@ -49,19 +50,29 @@ public:
     // edited deflated, when edited is the original text with splices applied
     // (sorted and not overlapping); nothing when the splices do not describe
     // edited, or the result would not inflate to edited: compress it afresh.
+    // A copy of up to 32 KiB is also compressed by zlib at level 6 and the
+    // smaller stream is answered: so small parts, where the code tables and
+    // a few missed matches weigh most, are never larger than zlib makes them.
     std::optional<DeflatedText> deflate(std::string_view edited, std::span<const TextSplice> splices) const;
 
 private:
     void indexFourByteStrings();
+    std::optional<std::string> zlibSixOf(std::string_view edited) const;
 
     struct DecompressorFree {
         void operator()(libdeflate_decompressor* decompressor) const;
+    };
+    struct ZlibStreamEnd {
+        void operator()(z_stream_s* stream) const;
     };
 
     std::string_view text_;
     // Inflates each result for its check; made once, as its tables take
     // longer to set up than a small part takes to inflate.
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
+    // zlib at level 6, for the parts it also compresses (see deflate()); set
+    // up once, for a text small enough to have such copies.
+    std::unique_ptr<z_stream_s, ZlibStreamEnd> zlibSix_;
     std::vector<DeflateToken> tokens_;
     // The text's positions grouped by the hash of the four bytes there, for
     // new text to find its matches in the text kept around it; empty for a

@@ -146,46 +146,56 @@ std::size_t zlibSixSize(std::string_view text) {
     return size - 6; // zlib's own stream adds a 2-byte header and a 4-byte checksum
 }
 
+// Every fifth word of these letters is a tag. One value filled in at every
+// occurrence of its tag, as a document of a run has it; values that differ
+// at every occurrence as well; notes of a few sentences in place of every
+// street, new words among the letter's own, each note different.
 TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
-    const std::string xml = documentXml(300, 5);
-    const DeflateSplicer splicer(xml);
-    // Every fifth word of this letter is a tag. One value filled in at every
-    // occurrence of its tag, as a document of a run has it: no larger than
-    // zlib makes it. Values that differ at every occurrence as well, a tag
-    // every few words: the template's parse serves less, within 5%.
-    // Notes of a few sentences in place of every street, new words among
-    // the letter's own, each note different.
-    std::vector<Edit> sameName, everyValueNew, notes;
-    std::size_t street = 0;
-    std::mt19937 random(17);
-    const char* noteWords[] = {"meeting", "moved", "to", "Thursday", "please", "bring", "the", "signed", "form",
-                               "invoice", "paid", "in", "full", "customer", "asked", "about", "delivery"};
-    for (std::size_t at = xml.find("{{"); at != std::string::npos; at = xml.find("{{", at + 1)) {
-        if (xml.compare(at, 8, "{{Name}}") == 0) {
-            sameName.push_back({at, 8, "Jane Smith-Okonkwo"});
-            everyValueNew.push_back({at, 8, "Jane Smith-Okonkwo"});
-        } else {
-            everyValueNew.push_back({at, 10, std::to_string(1000 + 37 * street++) + " Quay Road"});
-            std::string note;
-            for (unsigned w = 0; w < 10 + random() % 40; ++w)
-                note += std::string(noteWords[random() % 17]) + (random() % 9 == 0 ? ".</w:t><w:br/><w:t>" : " ");
-            notes.push_back({at, 10, note});
-        }
-    }
-    struct Case {
-        const char* name;
-        const std::vector<Edit>& edits;
-        double most; // over zlib's size
+    struct Letter {
+        std::size_t paragraphs;
+        // Over zlib's size, for the three fills. Past 32 KiB, with a tag every
+        // five words nearly every match of the template's parse is cut by an
+        // edit, and a fresh parse can do better than the kept one; up to
+        // 32 KiB zlib's own stream is taken when it is smaller.
+        double sameName, everyValueNew, notes;
     };
-    // With a tag every five words nearly every match of the template's parse
-    // is cut by an edit, and a fresh parse does better than the kept one.
-    for (const Case& c : {Case{"one value", sameName, 1.0}, Case{"a new value every few words", everyValueNew, 1.04},
-                          Case{"a different note for every street", notes, 1.02}}) {
-        SCOPED_TRACE(c.name);
-        const Edited edited = applyEdits(xml, c.edits);
-        std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
-        ASSERT_TRUE(deflated);
-        EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(zlibSixSize(edited.text)));
+    // The smaller letter's first two fills stay under 32 KiB; its new value
+    // every few words comes out 0.2% larger than zlib makes it without that.
+    for (const Letter& letter : {Letter{300, 1.0, 1.04, 1.02}, Letter{100, 1.0, 1.0, 1.0}}) {
+        const std::string xml = documentXml(letter.paragraphs, 5);
+        const DeflateSplicer splicer(xml);
+        std::vector<Edit> sameName, everyValueNew, notes;
+        std::size_t street = 0;
+        std::mt19937 random(17);
+        const char* noteWords[] = {"meeting", "moved", "to", "Thursday", "please", "bring", "the", "signed", "form",
+                                   "invoice", "paid", "in", "full", "customer", "asked", "about", "delivery"};
+        for (std::size_t at = xml.find("{{"); at != std::string::npos; at = xml.find("{{", at + 1)) {
+            if (xml.compare(at, 8, "{{Name}}") == 0) {
+                sameName.push_back({at, 8, "Jane Smith-Okonkwo"});
+                everyValueNew.push_back({at, 8, "Jane Smith-Okonkwo"});
+            } else {
+                everyValueNew.push_back({at, 10, std::to_string(1000 + 37 * street++) + " Quay Road"});
+                std::string note;
+                for (unsigned w = 0; w < 10 + random() % 40; ++w)
+                    note += std::string(noteWords[random() % 17]) + (random() % 9 == 0 ? ".</w:t><w:br/><w:t>" : " ");
+                notes.push_back({at, 10, note});
+            }
+        }
+        struct Case {
+            const char* name;
+            const std::vector<Edit>& edits;
+            double most;
+        };
+        for (const Case& c : {Case{"one value", sameName, letter.sameName},
+                              Case{"a new value every few words", everyValueNew, letter.everyValueNew},
+                              Case{"a different note for every street", notes, letter.notes}}) {
+            SCOPED_TRACE(std::to_string(letter.paragraphs) + " paragraphs, " + c.name);
+            const Edited edited = applyEdits(xml, c.edits);
+            std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
+            ASSERT_TRUE(deflated);
+            EXPECT_EQ(inflate(deflated->bytes, edited.text.size()), edited.text);
+            EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(zlibSixSize(edited.text)));
+        }
     }
 }
 
