@@ -16,8 +16,8 @@
 //             one header that stands nowhere in it)
 //   docs      the documents the program wrote
 //   filled    those whose main part differs from the template's, where a tag
-//             was replaced; the others keep the template's compressed main
-//             part, so their main/z6 is the template's own
+//             was replaced; the others carry the template's main part as the
+//             template holds it, or compressed anew where that is smaller
 //   main/z6   the largest, over the documents, of the main part's compressed
 //             size over zlib level 6's for the same inflated bytes
 //   pkg/z6    the largest, over the documents, of the package's size over the

@@ -484,8 +484,18 @@ DeflateSplicer::DeflateSplicer(std::string_view text) : text_(text), decompresso
     std::optional<std::vector<DeflateToken>> tokens = readDeflateTokens(deflated, text_);
     if (!tokens) return;
     tokens_ = std::move(*tokens);
+    // The stream for a copy nothing changed: the one just read back, which
+    // inflates to the text, or zlib's where that is smaller.
+    original_.bytes = std::move(deflated);
+    if (zlibSix_) {
+        if (std::optional<std::string> zlib = zlibSixOf(text_); zlib && zlib->size() < original_.bytes.size())
+            original_.bytes = std::move(*zlib);
+    }
+    original_.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, text_.data(), text_.size()));
     ready_ = true;
 }
+
+const DeflatedText* DeflateSplicer::original() const { return ready_ ? &original_ : nullptr; }
 
 // The text's positions grouped by the hash of their four bytes, by counting
 // sort. Four bytes of index a byte of text: a main part past 1 MiB, which is

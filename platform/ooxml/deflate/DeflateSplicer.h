@@ -55,6 +55,11 @@ public:
     // a few missed matches weigh most, are never larger than zlib makes them.
     std::optional<DeflatedText> deflate(std::string_view edited, std::span<const TextSplice> splices) const;
 
+    // The text itself deflated, no larger than zlib at level 6 makes it up
+    // to 64 KiB (past that, libdeflate's thorough parse, some 3-8% smaller
+    // on letters); nothing when the splicer is not ready.
+    const DeflatedText* original() const;
+
 private:
     void indexFourByteStrings();
     std::optional<std::string> zlibSixOf(std::string_view edited) const;
@@ -74,6 +79,7 @@ private:
     // up once, for a text small enough to have such copies.
     std::unique_ptr<z_stream_s, ZlibStreamEnd> zlibSix_;
     std::vector<DeflateToken> tokens_;
+    DeflatedText original_;
     // The text's positions grouped by the hash of the four bytes there, for
     // new text to find its matches in the text kept around it; empty for a
     // text past 1 MiB.

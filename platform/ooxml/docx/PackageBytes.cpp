@@ -56,6 +56,8 @@ std::string WordDocument::packageBytes() const {
             parsed.mainDeflate ? parsed.mainDeflate->deflate(mainXml, splices) : std::nullopt;
         if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
         else writer.replace(parsed.mainPart, mainXml);
+    } else if (parsed.unchangedMain) {
+        writer.replaceEncoded(parsed.mainPart, *parsed.unchangedMain);
     }
     if (!edits.media.empty()) {
         const EncodedPart& relationships =

@@ -4,6 +4,8 @@
 
 #include "platform/ooxml/docx/ParsedTemplate.h"
 
+#include "platform/ooxml/zip/ZipDirectory.h"
+
 #include "platform/util/Failure.h"
 #include "platform/ooxml/opc/OpenDocument.h"
 #include "platform/ooxml/opc/Relationships.h"
@@ -93,6 +95,10 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     drawingIds = DrawingIds::scan(package, contentTypes);
     mediaFolder = partFolder(mainPart) + "media/";
     if (!mainTranscoded) mainDeflate.emplace(mainXml);
+    const std::optional<std::size_t> mainEntry = package.find(mainPart);
+    if (mainDeflate && mainDeflate->original() && mainEntry && *mainEntry < package.directory().size() &&
+        mainDeflate->original()->bytes.size() < package.directory()[*mainEntry].compressedSize)
+        unchangedMain = EncodedPart{mainDeflate->original()->bytes, mainXml.size(), mainDeflate->original()->crc, true};
 }
 
 } // namespace paperloom::ooxml

@@ -5,6 +5,8 @@
 #include "platform/util/Failure.h"
 #include "platform/ooxml/docx/DocumentIndex.h"
 #include "platform/ooxml/docx/WordDocument.h"
+#include "platform/ooxml/zip/ZipDirectory.h"
+#include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/DocumentFiles.h"
 #include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
@@ -12,6 +14,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <optional>
 #include <string>
@@ -87,6 +90,38 @@ TEST_F(WordDocumentTest, UnchangedDocumentIsSavedByteForByte) {
     test::saveDocument(document, out);
     EXPECT_EQ(test::entryNames(out), test::entryNames(path));
     for (const std::string& name : test::entryNames(path)) EXPECT_EQ(test::readEntry(out, name), test::readEntry(path, name)) << name;
+}
+
+// A main part the template holds uncompressed, or compressed poorly, goes
+// into a document that changes nothing in it as the splicer compresses it:
+// the same text, in fewer bytes, and none more than zlib level 6 would take.
+TEST_F(WordDocumentTest, AnUnchangedMainPartPoorlyCompressedIsSavedSmaller) {
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += "<w:p><w:r><w:t>Dear customer, your invoice " + std::to_string(i) + " is due.</w:t></w:r></w:p>";
+    const std::string main = documentXml(body);
+    for (const test::Storage storage : {test::Storage::stored, test::Storage::deflated}) {
+        SCOPED_TRACE(storage == test::Storage::stored ? "stored" : "deflated at level 1");
+        std::vector<test::Part> parts = docxParts(main);
+        for (test::Part& part : parts)
+            if (part.name == "word/document.xml") part.storage = storage, part.level = 1;
+        const std::filesystem::path path = writeTemplate(parts);
+        WordDocument document = test::openDocument(path);
+        EXPECT_EQ(document.replaceInRun(0, 0, "Absent", "x"), 0u);
+        const std::filesystem::path out = directory.path() / "out.docx";
+        test::saveDocument(document, out);
+        EXPECT_EQ(test::readEntry(out, "word/document.xml"), main);
+        const auto compressedSize = [](const std::filesystem::path& file) {
+            const ZipPackage package = ZipPackage::fromBytes(test::readFile(file), file.string());
+            return package.directory()[*package.find("word/document.xml")].compressedSize;
+        };
+        EXPECT_LT(compressedSize(out), compressedSize(path));
+        uLongf zlibSize = compressBound(static_cast<uLong>(main.size()));
+        std::string zlib(zlibSize, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlib.data()), &zlibSize, reinterpret_cast<const Bytef*>(main.data()),
+                            static_cast<uLong>(main.size()), 6),
+                  Z_OK);
+        EXPECT_LE(compressedSize(out), zlibSize - 6); // zlib's header and checksum
+    }
 }
 
 TEST_F(WordDocumentTest, OnlyTheRewrittenRunChanges) {
