@@ -46,8 +46,12 @@ TEST(SystemFileSystemTest, MakeDirectoryRefusesAnExistingEntryAndAMissingParent)
     const SystemFileSystem fileSystem;
     const auto existing = folder.path() / "Result";
     std::filesystem::create_directory(existing);
-    EXPECT_THAT(failureOf([&] { fileSystem.makeDirectory(existing); }),
-                HasSubstr("'" + existing.string() + "': an entry of that name already exists"));
+    // Built up in steps: g++ 12 at -O3 takes "'" + string + "..." for an
+    // overlapping copy (-Wrestrict) and stops a build with warnings as errors.
+    std::string refusal = "'";
+    refusal += existing.string();
+    refusal += "': an entry of that name already exists";
+    EXPECT_THAT(failureOf([&] { fileSystem.makeDirectory(existing); }), HasSubstr(refusal));
 
     touch(folder.path() / "plain file");
     EXPECT_THAT(failureOf([&] { fileSystem.makeDirectory(folder.path() / "plain file"); }),
