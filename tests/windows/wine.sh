@@ -12,4 +12,23 @@ export WINEPREFIX WINEDEBUG
 if [ "${1:-}" = --wait-for-server ]; then
   exec /usr/lib/wine/wineserver64 -w
 fi
+# A test program's listing of its tests (what CTest reads to know them) is
+# made again when wine64 died in the Linux loader on its way out, after the
+# listing was written: "Inconsistency detected by ld.so: dl-fini.c: ...
+# _dl_fini: Assertion ...", exit status 127, seen now and then with many Wine
+# processes starting and ending at once. A listing reads no input, so it can
+# be made twice; everything else runs once, as it is.
+for argument in "$@"; do
+  [ "$argument" = --gtest_list_tests ] || continue
+  held=$(mktemp -d)
+  trap 'rm -rf "$held"' EXIT
+  for attempt in 1 2 3; do
+    status=0
+    /usr/lib/wine/wine64 "$@" </dev/null >"$held/out" 2>"$held/err" || status=$?
+    [ "$status" -eq 127 ] && [ "$attempt" -lt 3 ] && grep -q "Inconsistency detected by ld.so" "$held/err" || break
+  done
+  cat "$held/out"
+  cat "$held/err" >&2
+  exit "$status"
+done
 exec /usr/lib/wine/wine64 "$@"
