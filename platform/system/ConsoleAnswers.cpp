@@ -27,13 +27,9 @@ std::optional<std::string> utf8Fault(std::string_view text) {
         return "its byte " + std::to_string(nul + 1) +
                " is a NUL (0x00), as in UTF-16 text saved without its byte-order mark";
     }
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Decoded decoded = decodeUtf8At(text, at);
-        if (decoded.length == 0) {
-            return "its byte " + std::to_string(at + 1) + " (" + byteText(static_cast<unsigned char>(text[at])) +
-                   ") is not part of a UTF-8 character";
-        }
-        at += decoded.length;
+    if (const std::optional<std::size_t> at = firstNonUtf8Byte(text)) {
+        return "its byte " + std::to_string(*at + 1) + " (" + byteText(static_cast<unsigned char>(text[*at])) +
+               ") is not part of a UTF-8 character";
     }
     return std::nullopt;
 }

@@ -26,13 +26,7 @@ using LocaleObject = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleRele
 // The locale's text as UTF-8: a locale of another codeset (ISO-8859-1 and
 // its kin, whose no-break space is the byte A0) is read as Latin-1.
 std::string asUtf8(std::string_view text) {
-    bool valid = true;
-    for (std::size_t i = 0; i < text.size() && valid;) {
-        const Utf8Decoded decoded = decodeUtf8At(text, i);
-        valid = decoded.length != 0;
-        i += decoded.length;
-    }
-    if (valid) return std::string(text);
+    if (!firstNonUtf8Byte(text)) return std::string(text);
     std::string converted;
     for (const char c : text) ooxml::appendUtf8(converted, static_cast<unsigned char>(c));
     return converted;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace paperloom {
@@ -38,6 +39,17 @@ inline Utf8Decoded decodeUtf8At(std::string_view text, std::size_t offset) {
     }
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return {};
     return {codePoint, length};
+}
+
+// The offset of the first byte of text that is not part of a UTF-8
+// character, or nothing when all of text is UTF-8.
+inline std::optional<std::size_t> firstNonUtf8Byte(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = decodeUtf8At(text, at).length;
+        if (length == 0) return at;
+        at += length;
+    }
+    return std::nullopt;
 }
 
 } // namespace paperloom
