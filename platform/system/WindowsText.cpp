@@ -4,41 +4,21 @@
 
 #include "platform/system/FileSystem.h"
 #include "platform/util/Failure.h"
+#include "platform/util/Utf16Text.h"
 
 #include <windows.h>
 
-#include <climits>
+#include <optional>
 
 namespace paperloom::system {
 
-namespace {
-
-int checkedLength(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw Failure("text too long to pass to Windows");
-    return static_cast<int>(size);
-}
-
-} // namespace
-
 std::wstring wideFromUtf8(std::string_view text) {
-    if (text.empty()) return {};
-    const int length = checkedLength(text.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0) throw Failure("text is not valid UTF-8: " + inQuotes(text));
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
-    return wide;
+    std::optional<std::wstring> wide = utf16FromUtf8<wchar_t>(text);
+    if (!wide) throw Failure("text is not valid UTF-8: " + inQuotes(text));
+    return std::move(*wide);
 }
 
-std::string utf8FromWide(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = checkedLength(text.size());
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) throw Failure("text from Windows could not be converted to UTF-8");
-    std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
-    return narrow;
-}
+std::string utf8FromWide(std::wstring_view text) { return utf8ShownFromUtf16(text); }
 
 std::string windowsErrorMessage(unsigned long errorCode) {
     wchar_t* buffer = nullptr;

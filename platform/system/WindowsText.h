@@ -10,6 +10,9 @@
 
 namespace paperloom::system {
 
+// Through util's converters: text that is not UTF-8 throws Failure; an
+// unpaired surrogate from Windows becomes U+FFFD, as Windows' own conversion
+// makes it.
 std::wstring wideFromUtf8(std::string_view text);
 std::string utf8FromWide(std::wstring_view text);
 

@@ -2,9 +2,11 @@
 
 // UTF-16 code units to the program's UTF-8: the strict form refuses a
 // surrogate without its pair, the shown form puts U+FFFD in its place, for a
-// message that has to name text that cannot be converted.
+// message that has to name text that cannot be converted. And UTF-8 to
+// UTF-16, refusing text that is not UTF-8.
 
 #include "platform/util/Utf8Append.h"
+#include "platform/util/Utf8Decode.h"
 
 #include <cstddef>
 #include <optional>
@@ -56,6 +58,26 @@ std::string utf8ShownFromUtf16(std::basic_string_view<Unit> units) {
     out.reserve(units.size());
     detail::appendUtf16(out, units, false);
     return out;
+}
+
+// text as UTF-16 code units, or nothing when text is not valid UTF-8.
+template <typename Unit>
+std::optional<std::basic_string<Unit>> utf16FromUtf8(std::string_view text) {
+    std::basic_string<Unit> units;
+    units.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Decoded decoded = decodeUtf8At(text, at);
+        if (decoded.length == 0) return std::nullopt;
+        if (decoded.codePoint >= 0x10000) {
+            const char32_t above = decoded.codePoint - 0x10000;
+            units.push_back(static_cast<Unit>(0xD800 + (above >> 10)));
+            units.push_back(static_cast<Unit>(0xDC00 + (above & 0x3FF)));
+        } else {
+            units.push_back(static_cast<Unit>(decoded.codePoint));
+        }
+        at += decoded.length;
+    }
+    return units;
 }
 
 } // namespace paperloom

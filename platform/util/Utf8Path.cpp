@@ -17,25 +17,6 @@ namespace paperloom {
 
 namespace {
 
-// The UTF-16 of text, or nothing when text is not valid UTF-8.
-std::optional<std::wstring> wideFromUtf8Text(std::string_view text) {
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Utf8Decoded decoded = decodeUtf8At(text, at);
-        if (decoded.length == 0) return std::nullopt;
-        if (decoded.codePoint >= 0x10000) {
-            const char32_t above = decoded.codePoint - 0x10000;
-            wide.push_back(static_cast<wchar_t>(0xD800 + (above >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + (above & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<wchar_t>(decoded.codePoint));
-        }
-        at += decoded.length;
-    }
-    return wide;
-}
-
 // text with each byte that is not part of a UTF-8 character shown as U+FFFD.
 std::string shownUtf8(std::string_view text) {
     std::string shown;
@@ -66,7 +47,7 @@ std::string utf8Path(const std::filesystem::path& path) {
 }
 
 std::filesystem::path pathFromUtf8(std::string_view text) {
-    std::optional<std::wstring> wide = wideFromUtf8Text(text);
+    std::optional<std::wstring> wide = utf16FromUtf8<wchar_t>(text);
     if (!wide) {
         throw Failure("the name " + inQuotes(shownUtf8(text)) +
                       " is not valid UTF-8 text (each byte that is not is shown as \xEF\xBF\xBD), so Windows "
