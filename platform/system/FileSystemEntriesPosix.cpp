@@ -34,10 +34,7 @@ void SystemFileSystem::makeDirectory(const std::filesystem::path& directory) con
         const std::string message = makeFolderFailureMessage(directory, error.message());
         if (error == std::errc::filename_too_long || nameLength(directory.filename()) > nameLengthLimit)
             throw NameTooLong(message, directory);
-        // What a FAT or exFAT drive answers for a name holding a character it
-        // does not allow.
-        if (error == std::errc::no_such_file_or_directory || error == std::errc::invalid_argument)
-            throw NameRefused(message, directory);
+        if (refusesName(error.value())) throw NameRefused(message, directory);
         throw Failure(message);
     }
 }

@@ -16,7 +16,7 @@ void SystemFileSystem::rename(const std::filesystem::path& from, const std::file
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         const int error = errno;
         const std::string message = renameFailureMessage(from, to, systemErrorText(error));
-        if (error == ENOENT || error == EINVAL) throw NameRefused(message, to);
+        if (refusesName(error)) throw NameRefused(message, to);
         throw Failure(message);
     }
 }

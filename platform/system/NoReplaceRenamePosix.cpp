@@ -3,6 +3,7 @@
 // (renameat2 with RENAME_NOREPLACE) and hard-linking onto a free name.
 
 #include "platform/system/FileSystem.h"
+#include "platform/system/FileSystemMessages.h"
 
 #include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
@@ -28,7 +29,7 @@ namespace {
     std::string message = "cannot " + what + " (" + systemErrorText(error) + ")";
     if (!advice.empty()) message += "; " + advice;
     if (error == ENAMETOOLONG) throw NameTooLong(message, path);
-    if (error == ENOENT || error == EINVAL) throw NameRefused(message, path);
+    if (refusesName(error)) throw NameRefused(message, path);
     throw Failure(message);
 }
 
