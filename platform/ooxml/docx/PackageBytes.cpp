@@ -56,8 +56,9 @@ std::string WordDocument::packageBytes() const {
             parsed.mainDeflate ? parsed.mainDeflate->deflate(mainXml, splices) : std::nullopt;
         if (deflated) writer.replaceDeflated(parsed.mainPart, std::move(deflated->bytes), mainXml.size(), deflated->crc);
         else writer.replace(parsed.mainPart, mainXml);
-    } else if (parsed.unchangedMain) {
-        writer.replaceEncoded(parsed.mainPart, *parsed.unchangedMain);
+    } else if (parsed.unchangedMainFromSplicer) {
+        const DeflatedText& own = *parsed.mainDeflate->original();
+        writer.replaceDeflated(parsed.mainPart, own.bytes, parsed.mainXml.size(), own.crc);
     }
     if (!edits.media.empty()) {
         const EncodedPart& relationships =

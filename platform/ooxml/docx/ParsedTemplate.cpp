@@ -96,9 +96,9 @@ ParsedTemplate::ParsedTemplate(std::string displayName, std::string bytes)
     mediaFolder = partFolder(mainPart) + "media/";
     if (!mainTranscoded) mainDeflate.emplace(mainXml);
     const std::optional<std::size_t> mainEntry = package.find(mainPart);
-    if (mainDeflate && mainDeflate->original() && mainEntry && *mainEntry < package.directory().size() &&
-        mainDeflate->original()->bytes.size() < package.directory()[*mainEntry].compressedSize)
-        unchangedMain = EncodedPart{mainDeflate->original()->bytes, mainXml.size(), mainDeflate->original()->crc, true};
+    unchangedMainFromSplicer = mainDeflate && mainDeflate->original() && mainEntry &&
+                               *mainEntry < package.directory().size() &&
+                               mainDeflate->original()->bytes.size() < package.directory()[*mainEntry].compressedSize;
 }
 
 } // namespace paperloom::ooxml

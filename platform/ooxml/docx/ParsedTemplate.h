@@ -10,7 +10,6 @@
 #include "platform/ooxml/docx/DrawingIds.h"
 #include "platform/ooxml/opc/ContentTypes.h"
 #include "platform/ooxml/xml/RootElement.h"
-#include "platform/ooxml/zip/EncodedPart.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 
 #include <optional>
@@ -42,9 +41,10 @@ struct ParsedTemplate {
     // it reads in place); only for a main part that is the template's own
     // bytes, not one turned into UTF-8.
     std::optional<DeflateSplicer> mainDeflate;
-    // The main part for a document that changes nothing in it, where the
-    // splicer compresses it smaller than the template's own entry holds it.
-    std::optional<EncodedPart> unchangedMain;
+    // A document that changes nothing in the main part carries it as the
+    // splicer compressed it (mainDeflate->original()), which is smaller than
+    // the template's own entry.
+    bool unchangedMainFromSplicer = false;
 
     ParsedTemplate(std::string displayName, std::string bytes);
     // mainDeflate reads mainXml where it stands.
