@@ -33,9 +33,13 @@
 #include "bench/OutputSizes.h"
 #include "bench/Workloads.h"
 #include "bench/ZipFiles.h"
+#include "platform/ooxml/docx/DocumentIndex.h"
+#include "platform/ooxml/opc/Relationships.h"
+#include "platform/ooxml/xml/XmlParser.h"
+#include "platform/ooxml/zip/ZipPackage.h"
+#include "platform/util/AsciiCase.h"
 #include "platform/util/Failure.h"
-
-#include <expat.h>
+#include "platform/util/Utf8Decode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,7 +48,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -114,91 +117,24 @@ bool isTemplate(const fs::path& path) {
 
 // ---- the words of the template -------------------------------------------
 
-// Expat with namespace processing joins a name's namespace and local name
-// with this character.
-constexpr char namespaceSeparator = '\x01';
-
-std::string_view localName(const XML_Char* name, std::string_view& namespaceUri) {
-    std::string_view full(name);
-    std::size_t separator = full.find(namespaceSeparator);
-    if (separator == std::string_view::npos) {
-        namespaceUri = {};
-        return full;
-    }
-    namespaceUri = full.substr(0, separator);
-    return full.substr(separator + 1);
-}
-
-bool isWordNamespace(std::string_view uri) {
-    return uri == "http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
-           uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
-}
-
-// Parses xml with namespaces, calling the handlers of handler (a class with
-// start(name, attributes), end(name) and text(data)). Throws Failure when the
-// XML is not well formed.
-template <typename Handler>
-void parseXml(const std::string& xml, Handler& handler, const std::string& what) {
-    struct ParserFree {
-        void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-    };
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, namespaceSeparator));
-    if (!parser) throw Failure("cannot make an XML parser");
-    XML_SetUserData(parser.get(), &handler);
-    XML_SetElementHandler(
-        parser.get(),
-        [](void* data, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<Handler*>(data)->start(name, attributes);
-        },
-        [](void* data, const XML_Char* name) { static_cast<Handler*>(data)->end(name); });
-    XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
-        static_cast<Handler*>(data)->text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-    if (XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK)
-        throw Failure(what + " is not well-formed XML: " + XML_ErrorString(XML_GetErrorCode(parser.get())));
-}
-
-// The target of the package's officeDocument relationship, as an entry name.
-struct MainPartFinder {
-    std::string target;
-    void start(const XML_Char* name, const XML_Char** attributes) {
-        std::string_view uri;
-        if (localName(name, uri) != "Relationship" || !target.empty()) return;
-        std::string_view type, candidate, mode;
-        for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
-            std::string_view key(attribute[0]);
-            if (key == "Type") type = attribute[1];
-            else if (key == "Target") candidate = attribute[1];
-            else if (key == "TargetMode") mode = attribute[1];
-        }
-        if (type.ends_with("/officeDocument") && mode != "External") {
-            if (candidate.starts_with('/')) candidate.remove_prefix(1);
-            target = candidate;
-        }
-    }
-    void end(const XML_Char*) {}
-    void text(std::string_view) {}
-};
-
 // Reads the word/document.xml-like main part's text element by element,
 // splitting it into the words of at least shortestTag letters: those of runs
 // directly in body paragraphs, and the others (tables, fields, hyperlinks,
 // text boxes, tracked insertions), each in document order.
-class WordCollector {
+class WordCollector final : public ooxml::XmlHandler {
 public:
     std::vector<std::string> direct;
     std::vector<std::string> elsewhere;
 
-    void start(const XML_Char* name, const XML_Char**) {
-        std::string_view uri;
-        std::string_view local = localName(name, uri);
-        path_.push_back(isWordNamespace(uri) ? std::string(local) : std::string());
+    void startElement(const ooxml::XmlParser&, const ooxml::XmlName& name, const ooxml::XmlAttributes&) override {
+        const bool word = name.uri == ooxml::wordNamespace || name.uri == ooxml::strictWordNamespace;
+        path_.push_back(word ? std::string(name.local) : std::string());
         if (path_.back() == "t") {
             inText_ = true;
             text_.clear();
         }
     }
-    void end(const XML_Char*) {
+    void endElement(const ooxml::XmlParser&, const ooxml::XmlName&) override {
         if (inText_ && path_.back() == "t") {
             static const std::vector<std::string> bodyRun = {"document", "body", "p", "r", "t"};
             split(text_, path_ == bodyRun ? direct : elsewhere);
@@ -206,7 +142,7 @@ public:
         }
         path_.pop_back();
     }
-    void text(std::string_view data) {
+    void characters(const ooxml::XmlParser&, std::string_view data) override {
         if (inText_) text_ += data;
     }
 
@@ -223,12 +159,10 @@ private:
             letters = 0;
         };
         for (std::size_t at = 0; at < text.size();) {
-            auto lead = static_cast<unsigned char>(text[at]);
-            std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            length = std::min(length, text.size() - at);
-            char32_t point = lead < 0x80 ? lead : lead >= 0xF0 ? lead & 0x07u : lead >= 0xE0 ? lead & 0x0Fu : lead & 0x1Fu;
-            for (std::size_t more = 1; more < length; ++more)
-                point = (point << 6) | (static_cast<unsigned char>(text[at + more]) & 0x3Fu);
+            // The parser hands out UTF-8 only; a byte that were not would end a word.
+            const Utf8Decoded decoded = decodeUtf8At(text, at);
+            const std::size_t length = std::max<std::size_t>(decoded.length, 1);
+            const char32_t point = decoded.length == 0 ? 0 : decoded.codePoint;
             bool letter = (point < 0x80 && std::isalpha(static_cast<int>(point))) ||
                           (point >= 0xC0 && point <= 0x1FFF && point != 0xD7 && point != 0xF7);
             if (letter) {
@@ -247,12 +181,6 @@ private:
     bool inText_ = false;
 };
 
-std::string asciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Up to wanted words of candidates not yet in taken (compared ignoring ASCII
 // case, so that no two headers differ only in case), spread evenly over them.
 void pickSpread(const std::vector<std::string>& candidates, std::size_t wanted, std::set<std::string>& taken,
@@ -260,7 +188,7 @@ void pickSpread(const std::vector<std::string>& candidates, std::size_t wanted, 
     std::vector<std::string> distinct;
     std::set<std::string> seen;
     for (const std::string& word : candidates) {
-        std::string key = asciiLower(word);
+        std::string key = ooxml::asciiLower(word);
         // "image" is the picture marker's inside; a header of it would only confuse the reading.
         if (key == "image" || taken.contains(key) || !seen.insert(key).second) continue;
         distinct.push_back(word);
@@ -268,7 +196,7 @@ void pickSpread(const std::vector<std::string>& candidates, std::size_t wanted, 
     std::size_t count = std::min(wanted, distinct.size());
     for (std::size_t index = 0; index < count; ++index) {
         const std::string& word = distinct[index * distinct.size() / count];
-        taken.insert(asciiLower(word));
+        taken.insert(ooxml::asciiLower(word));
         picked.push_back(word);
     }
 }
@@ -282,19 +210,10 @@ struct TemplateWords {
 TemplateWords templateWords(const fs::path& path) {
     TemplateWords found;
     try {
-        ArchivePtr archive = openArchive(path, ZIP_RDONLY);
-        auto entry = [&](const std::string& name) -> std::optional<std::string> {
-            zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), 0);
-            if (index < 0) return std::nullopt;
-            return readEntry(archive.get(), static_cast<zip_uint64_t>(index), path);
-        };
-        MainPartFinder finder;
-        if (auto relationships = entry("_rels/.rels")) parseXml(*relationships, finder, "_rels/.rels");
-        found.mainPart = finder.target.empty() ? mainPartName : finder.target;
-        std::optional<std::string> main = entry(found.mainPart);
-        if (!main) throw Failure("no main part " + found.mainPart);
+        const ooxml::ZipPackage package = ooxml::ZipPackage::fromBytes(readWholeFile(path), path.string());
+        found.mainPart = ooxml::officeDocumentPart(package);
         WordCollector collector;
-        parseXml(*main, collector, found.mainPart);
+        ooxml::XmlParser::parse(package.read(found.mainPart), collector, found.mainPart);
         std::set<std::string> taken;
         pickSpread(collector.direct, largestTagCount, taken, found.words);
         pickSpread(collector.elsewhere, largestTagCount - found.words.size(), taken, found.words);
