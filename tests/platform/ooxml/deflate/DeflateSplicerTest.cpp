@@ -7,6 +7,7 @@
 #include "platform/ooxml/zip/PackageWriter.h"
 #include "platform/ooxml/zip/ZipPackage.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/ZlibSize.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -136,16 +137,6 @@ TEST(DeflateSplicer, RandomSplicesOverRealisticXml) {
     }
 }
 
-// zlib's level 6 on the same bytes, as a raw deflate stream.
-std::size_t zlibSixSize(std::string_view text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string bytes(size, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(bytes.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                        static_cast<uLong>(text.size()), 6),
-              Z_OK);
-    return size - 6; // zlib's own stream adds a 2-byte header and a 4-byte checksum
-}
-
 // Every fifth word of these letters is a tag. One value filled in at every
 // occurrence of its tag, as a document of a run has it; values that differ
 // at every occurrence as well; notes of a few sentences in place of every
@@ -194,7 +185,7 @@ TEST(DeflateSplicer, ComesOutNoLargerThanZlibAtLevelSix) {
             std::optional<DeflatedText> deflated = splicer.deflate(edited.text, edited.splices);
             ASSERT_TRUE(deflated);
             EXPECT_EQ(inflate(deflated->bytes, edited.text.size()), edited.text);
-            EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(zlibSixSize(edited.text)));
+            EXPECT_LE(static_cast<double>(deflated->bytes.size()), c.most * static_cast<double>(test::zlibLevelSixSize(edited.text)));
         }
     }
 }
@@ -214,7 +205,7 @@ TEST(DeflateSplicer, AShortPartIsNoLargerThanZlibMakesIt) {
             std::optional<DeflatedText> deflated = DeflateSplicer(xml).deflate(edited.text, edited.splices);
             ASSERT_TRUE(deflated);
             EXPECT_EQ(inflate(deflated->bytes, edited.text.size()), edited.text);
-            EXPECT_LE(deflated->bytes.size(), zlibSixSize(edited.text));
+            EXPECT_LE(deflated->bytes.size(), test::zlibLevelSixSize(edited.text));
         }
     }
 }

@@ -11,10 +11,10 @@
 #include "tests/support/WordPackage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/ZlibSize.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <optional>
 #include <string>
@@ -115,12 +115,7 @@ TEST_F(WordDocumentTest, AnUnchangedMainPartPoorlyCompressedIsSavedSmaller) {
             return package.directory()[*package.find("word/document.xml")].compressedSize;
         };
         EXPECT_LT(compressedSize(out), compressedSize(path));
-        uLongf zlibSize = compressBound(static_cast<uLong>(main.size()));
-        std::string zlib(zlibSize, '\0');
-        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlib.data()), &zlibSize, reinterpret_cast<const Bytef*>(main.data()),
-                            static_cast<uLong>(main.size()), 6),
-                  Z_OK);
-        EXPECT_LE(compressedSize(out), zlibSize - 6); // zlib's header and checksum
+        EXPECT_LE(compressedSize(out), test::zlibLevelSixSize(main));
     }
 }
 
