@@ -13,11 +13,14 @@ if [ "${1:-}" = --wait-for-server ]; then
   exec /usr/lib/wine/wineserver64 -w
 fi
 # A test program's listing of its tests (what CTest reads to know them) is
-# made again when wine64 died in the Linux loader on its way out, after the
-# listing was written: "Inconsistency detected by ld.so: dl-fini.c: ...
-# _dl_fini: Assertion ...", exit status 127, seen now and then with many Wine
-# processes starting and ending at once. A listing reads no input, so it can
-# be made twice; everything else runs once, as it is.
+# made again, up to three times, when it fails: now and then, with many Wine
+# processes starting and ending, wine64 dies in the Linux loader on its way
+# out after writing the listing ("Inconsistency detected by ld.so:
+# dl-fini.c: ... _dl_fini: Assertion ...", exit status 127), or ends with
+# status 1 before the program wrote anything. A listing reads no input and
+# changes nothing, so it can be made twice; a program that cannot list its
+# tests fails three times and is reported as it failed. Everything else runs
+# once, as it is.
 for argument in "$@"; do
   [ "$argument" = --gtest_list_tests ] || continue
   held=$(mktemp -d)
@@ -25,7 +28,7 @@ for argument in "$@"; do
   for attempt in 1 2 3; do
     status=0
     /usr/lib/wine/wine64 "$@" </dev/null >"$held/out" 2>"$held/err" || status=$?
-    [ "$status" -eq 127 ] && [ "$attempt" -lt 3 ] && grep -q "Inconsistency detected by ld.so" "$held/err" || break
+    [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] || break
   done
   cat "$held/out"
   cat "$held/err" >&2
