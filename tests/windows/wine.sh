@@ -12,26 +12,40 @@ export WINEPREFIX WINEDEBUG
 if [ "${1:-}" = --wait-for-server ]; then
   exec /usr/lib/wine/wineserver64 -w
 fi
-# A test program's listing of its tests (what CTest reads to know them) is
-# made again, up to three times, when it fails: now and then, with many Wine
-# processes starting and ending, wine64 dies in the Linux loader on its way
-# out after writing the listing ("Inconsistency detected by ld.so:
-# dl-fini.c: ... _dl_fini: Assertion ...", exit status 127), or ends with
-# status 1 before the program wrote anything. A listing reads no input and
-# changes nothing, so it can be made twice; a program that cannot list its
-# tests fails three times and is reported as it failed. Everything else runs
-# once, as it is.
+# Now and then, with many Wine processes starting and ending, wine64 fails on
+# its own: it ends with status 1 before the program wrote anything, or dies
+# in the Linux loader on its way out ("Inconsistency detected by ld.so:
+# dl-fini.c: ... _dl_fini: Assertion ...", exit status 127). A test
+# program's run is then made again, up to three times:
+#   - its listing of its tests (what CTest reads to know them), whenever it
+#     fails: a listing reads no input and changes nothing;
+#   - one test (--gtest_filter), when it failed without writing a word (a
+#     test program always names its filter first, so it never started) or
+#     with the loader's message. Each test makes its own scratch folders.
+# A program that fails three times is reported as it failed. A run on a
+# terminal, and everything else, runs once, as it is.
+retried=
 for argument in "$@"; do
-  [ "$argument" = --gtest_list_tests ] || continue
-  held=$(mktemp -d)
-  trap 'rm -rf "$held"' EXIT
-  for attempt in 1 2 3; do
-    status=0
-    /usr/lib/wine/wine64 "$@" </dev/null >"$held/out" 2>"$held/err" || status=$?
-    [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] || break
-  done
-  cat "$held/out"
-  cat "$held/err" >&2
-  exit "$status"
+  case $argument in
+    --gtest_list_tests) retried=listing ;;
+    --gtest_filter=*) [ -t 1 ] || retried=test ;;
+  esac
 done
-exec /usr/lib/wine/wine64 "$@"
+[ -n "$retried" ] || exec /usr/lib/wine/wine64 "$@"
+held=$(mktemp -d)
+trap 'rm -rf "$held"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  if [ "$retried" = listing ]; then
+    /usr/lib/wine/wine64 "$@" </dev/null >"$held/out" 2>"$held/err" || status=$?
+  else
+    /usr/lib/wine/wine64 "$@" >"$held/out" 2>"$held/err" || status=$?
+  fi
+  [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] || break
+  [ "$retried" = listing ] && continue
+  [ -s "$held/out" ] || [ -s "$held/err" ] || continue
+  grep -q 'Inconsistency detected by ld\.so' "$held/err" || break
+done
+cat "$held/out"
+cat "$held/err" >&2
+exit "$status"
