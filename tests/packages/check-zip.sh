@@ -9,8 +9,9 @@
 # Without HOST and BUTTON_ID the build is taken to have the placeholder
 # donation page: the zip must hold no "Donate Now.url" and the run must open
 # no page. With them, a build of the program alone with that donation page is
-# made in BUILD_FOLDER/donation-package (same toolchain and libraries): its zip
-# must hold the marker, and the run must open the page and rename the marker.
+# made in BUILD_FOLDER/donation-package (the same toolchain, libraries and
+# release flags): its zip must hold the marker, and the run must open the page
+# and rename the marker.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:?usage: check-zip.sh BUILD_FOLDER [HOST BUTTON_ID]}")
@@ -25,6 +26,7 @@ if [[ -n $host ]]; then
   package=$build/donation-package
   cmake -S "$(cached CMAKE_HOME_DIRECTORY)" -B "$package" -DCMAKE_TOOLCHAIN_FILE="$(cached CMAKE_TOOLCHAIN_FILE)" \
     -DPAPERLOOM_WINDOWS_PREFIX="$(cached PAPERLOOM_WINDOWS_PREFIX)" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="$(cached CMAKE_CXX_FLAGS_RELEASE)" -DPAPERLOOM_WERROR="$(cached PAPERLOOM_WERROR)" \
     -DPAPERLOOM_BUILD_TESTS=OFF -DPAPERLOOM_DONATION_HOST="$host" -DPAPERLOOM_DONATION_BUTTON_ID="$button" \
     >"$work/build.log" 2>&1 &&
   cmake --build "$package" -j "${PAPERLOOM_JOBS:-$(nproc)}" >>"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
