@@ -12,8 +12,7 @@
 
 namespace paperloom {
 
-const char* const donatePageAddress =
-    "https://" PAPERLOOM_DONATION_HOST "/donate?hosted_button_id=" PAPERLOOM_DONATION_BUTTON_ID "&source=url";
+const char* const donatePageAddress = PAPERLOOM_DONATION_ADDRESS;
 
 namespace {
 
