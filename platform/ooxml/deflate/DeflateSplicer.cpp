@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace paperloom::ooxml {
 
@@ -159,13 +160,14 @@ struct SplicedTokens {
 class TokenSplicer {
 public:
     TokenSplicer(const std::vector<DeflateToken>& tokens, const KeptText& kept)
-        : tokens_(tokens), kept_(kept.stretches()), keptText_(kept) {}
+        : tokens_(tokens), keptText_(kept) {}
 
     SplicedTokens run(std::size_t editedSize) {
-        out_.reserve(tokens_.size() + kept_.size() * 2);
+        const std::vector<KeptStretch>& kept = keptText_.stretches();
+        out_.reserve(tokens_.size() + kept.size() * 2);
         std::size_t newAt = 0;
         auto token = tokens_.begin();
-        for (const KeptStretch& stretch : kept_) {
+        for (const KeptStretch& stretch : kept) {
             literals(newAt, stretch.newBegin - newAt);
             while (token != tokens_.end() && token->position + token->length <= stretch.oldBegin) ++token;
             const std::size_t shift = stretch.newBegin - stretch.oldBegin; // modulo 2^64 when the text shrank
@@ -242,7 +244,6 @@ private:
     }
 
     const std::vector<DeflateToken>& tokens_;
-    const std::vector<KeptStretch>& kept_;
     const KeptText& keptText_;
     std::vector<DeflateToken> out_;
     std::vector<std::uint32_t> cutMatches_;
@@ -429,18 +430,30 @@ std::vector<DeflateToken> withNewLiteralsMatched(const SplicedTokens& spliced, s
         chainCandidates = token.length >= longText ? candidatesInLongText : candidates;
         std::size_t literalStart = token.position;
         std::size_t at = token.position;
+        // The match a put-off found at the next position, taken as it is:
+        // nothing is remembered between, so a second search would find it again.
+        std::size_t aheadLength = 0, aheadDistance = 0;
         while (at + minimum <= end) {
-            std::size_t distance = 0;
-            const std::size_t length = longest(at, end, distance);
+            std::size_t distance = 0, length = 0;
+            if (aheadLength != 0) {
+                length = std::exchange(aheadLength, 0);
+                distance = aheadDistance;
+            } else {
+                length = longest(at, end, distance);
+            }
             if (length < minimum) {
                 remember(at++);
                 continue;
             }
             remember(at);
-            std::size_t laterDistance = 0;
-            if (length < lazyBelow && at + 1 + minimum <= end && longest(at + 1, end, laterDistance) > length) {
-                ++at;
-                continue;
+            if (length < lazyBelow && at + 1 + minimum <= end) {
+                std::size_t laterDistance = 0;
+                if (const std::size_t later = longest(at + 1, end, laterDistance); later > length) {
+                    ++at;
+                    aheadLength = later;
+                    aheadDistance = laterDistance;
+                    continue;
+                }
             }
             if (at > literalStart)
                 out.push_back({static_cast<std::uint32_t>(literalStart), static_cast<std::uint16_t>(at - literalStart), 0});
