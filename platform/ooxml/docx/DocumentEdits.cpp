@@ -57,6 +57,25 @@ std::string_view textToWrite(const ParsedTemplate& parsed, std::size_t paragraph
     return converted;
 }
 
+namespace {
+
+// The edit of run, one of the runs appended to paragraph p (run counts the
+// template's runs first), from edits or a const view of them; refused, with
+// the paragraph's count, where there is no such run.
+template <typename Edits>
+auto& appendedRunEdit(const ParsedTemplate& parsed, Edits& edits, const IndexedParagraph& p, std::size_t paragraph,
+                      std::size_t run) {
+    auto appended = edits.appended.find(paragraph);
+    if (appended == edits.appended.end() || run - p.runCount >= appended->second.size()) {
+        std::size_t count = p.runCount + (appended == edits.appended.end() ? 0 : appended->second.size());
+        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
+                      std::to_string(count) + ")");
+    }
+    return appended->second[run - p.runCount];
+}
+
+} // namespace
+
 // The run's current text, without copying it.
 std::string_view currentText(const ParsedTemplate& parsed, const DocumentEdits& edits, std::size_t paragraph, std::size_t run) {
     const IndexedParagraph& p = paragraphAt(parsed, paragraph);
@@ -66,13 +85,7 @@ std::string_view currentText(const ParsedTemplate& parsed, const DocumentEdits& 
         if (edit && edit->text) return edit->text->text;
         return parsed.index.runText(parsed.index.runs[global]);
     }
-    auto appended = edits.appended.find(paragraph);
-    if (appended == edits.appended.end() || run - p.runCount >= appended->second.size()) {
-        std::size_t count = p.runCount + (appended == edits.appended.end() ? 0 : appended->second.size());
-        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
-                      std::to_string(count) + ")");
-    }
-    const RunEdit& edit = appended->second[run - p.runCount];
+    const RunEdit& edit = appendedRunEdit(parsed, edits, p, paragraph, run);
     return edit.text ? std::string_view(edit.text->text) : std::string_view();
 }
 
@@ -87,13 +100,7 @@ RunEdit& runEditFor(const ParsedTemplate& parsed, DocumentEdits& edits, std::siz
             assignOriginalText(edit.text.emplace(&edits.textMemory), parsed.index, parsed.index.runs[global]);
         return edit;
     }
-    auto found = edits.appended.find(paragraph);
-    if (found == edits.appended.end() || run - p.runCount >= found->second.size()) {
-        std::size_t count = p.runCount + (found == edits.appended.end() ? 0 : found->second.size());
-        throw Failure(runDescription(parsed, paragraph, run) + ": there is no such run (the paragraph has " +
-                      std::to_string(count) + ")");
-    }
-    RunEdit& edit = found->second[run - p.runCount];
+    RunEdit& edit = appendedRunEdit(parsed, edits, p, paragraph, run);
     if (withText && !edit.text) edit.text.emplace(&edits.textMemory);
     return edit;
 }
