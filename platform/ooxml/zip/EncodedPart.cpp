@@ -70,10 +70,6 @@ const EncodedPart& EncodedPartCache::encode(std::string_view name, std::string_v
     return cached(name, content, false).part;
 }
 
-const EncodedPart& EncodedPartCache::store(std::string_view name, std::string_view content) {
-    return cached(name, content, true).part;
-}
-
 const EncodedPart& EncodedPartCache::shared(std::string_view name, const std::shared_ptr<const std::string>& content,
                                             bool stored) {
     for (const Entry& entry : entries_)

@@ -52,14 +52,12 @@ public:
 
     // PartEncoder::encode(content), from the cache when the last content
     // given for name was the same; otherwise encoded and kept for name in
-    // place of the last. Valid until encode or store is next called for name.
+    // place of the last. Valid until encode or shared is next called for name.
     const EncodedPart& encode(std::string_view name, std::string_view content);
-    // As encode, with PartEncoder::store(content): for a picture, whose bytes
-    // are then compared rather than read for their CRC-32 and copied again.
-    const EncodedPart& store(std::string_view name, std::string_view content);
-    // As store (stored) or encode, for content the caller shares between
-    // packages: the same pointer as last time for name stands for the same
-    // content, which is then not compared again (a photo of megabytes).
+    // As encode, or with PartEncoder::store(content) when stored (a picture),
+    // for content the caller shares between packages: the same pointer as
+    // last time for name stands for the same content, which is then not
+    // compared again (a photo of megabytes).
     const EncodedPart& shared(std::string_view name, const std::shared_ptr<const std::string>& content, bool stored);
 
 private:

@@ -77,22 +77,22 @@ TEST(EncodedPartCache, FollowsEachNamesContent) {
 
 TEST(EncodedPartCache, StoresAPictureOnceAndKeepsItWhereItIs) {
     EncodedPartCache cache;
-    const std::string picture(5000, 'p');
-    const EncodedPart& first = cache.store("word/media/image1.jpeg", picture);
+    const auto picture = std::make_shared<const std::string>(5000, 'p');
+    const EncodedPart& first = cache.shared("word/media/image1.jpeg", picture, true);
     EXPECT_FALSE(first.deflated); // stored, though deflate would shrink it
-    expectHolds(first, picture);
+    expectHolds(first, *picture);
     // Other names added later leave it in place: a writer holds it by reference.
     cache.encode("[Content_Types].xml", types);
-    cache.store("word/media/image2.png", "png");
-    EXPECT_EQ(&cache.store("word/media/image1.jpeg", picture), &first);
-    expectHolds(first, picture);
+    cache.shared("word/media/image2.png", std::make_shared<const std::string>("png"), true);
+    EXPECT_EQ(&cache.shared("word/media/image1.jpeg", picture, true), &first);
+    expectHolds(first, *picture);
 
     // Another picture under the name, or the name encoded rather than stored,
     // is made anew.
-    const std::string other(5000, 'q');
-    expectHolds(cache.store("word/media/image1.jpeg", other), other);
-    EXPECT_TRUE(cache.encode("word/media/image1.jpeg", other).deflated);
-    EXPECT_FALSE(cache.store("word/media/image1.jpeg", other).deflated);
+    const auto other = std::make_shared<const std::string>(5000, 'q');
+    expectHolds(cache.shared("word/media/image1.jpeg", other, true), *other);
+    EXPECT_TRUE(cache.encode("word/media/image1.jpeg", *other).deflated);
+    EXPECT_FALSE(cache.shared("word/media/image1.jpeg", other, true).deflated);
 }
 
 // Shared content is told by its pointer: the same one again is the entry made
@@ -106,7 +106,7 @@ TEST(EncodedPartCache, TellsSharedContentByItsPointer) {
 
     const auto other = std::make_shared<const std::string>(5000, 'q');
     expectHolds(cache.shared("word/media/image1.jpeg", other, true), *other);
-    cache.store("word/media/image1.jpeg", "by value");
+    cache.encode("word/media/image1.jpeg", "by value");
     expectHolds(cache.shared("word/media/image1.jpeg", other, true), *other);
     EXPECT_TRUE(cache.shared("word/media/image1.jpeg", other, false).deflated);
 }
