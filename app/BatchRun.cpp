@@ -149,8 +149,9 @@ std::string createFolder(Platform& platform, const std::string& nameOfFile) {
                       " and run again.");
     } catch (const system::NameRefused&) {
         // The moment adds no such character: it is the template's.
-        const std::optional<char> character = characterFatDrivesRefuse(nameOfFile);
-        if (!character || !platform.fileSystem.isDirectory(resultFolderName)) throw;
+        const std::optional<char> character =
+            characterFatDriveRefused(platform.fileSystem, nameOfFile, resultFolderName);
+        if (!character) throw;
         throw Failure("cannot make the result folder: the template's name " + inQuotes(nameOfFile) + " holds '" +
                       *character + "', and " + fatDriveRule(*character) +
                       "; rename the template without them and run again. Nothing was written.");

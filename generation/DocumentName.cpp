@@ -121,9 +121,10 @@ Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecor
                    " (some file systems take fewer). Shorten the value in that cell.");
 }
 
-std::optional<char> characterFatDrivesRefuse(std::string_view name) {
+std::optional<char> characterFatDriveRefused(const system::FileSystem& fileSystem, std::string_view name,
+                                             const std::filesystem::path& folder) {
     const std::size_t at = name.find_first_of(windowsForbidden);
-    if (at == std::string_view::npos) return std::nullopt;
+    if (at == std::string_view::npos || !fileSystem.isDirectory(folder)) return std::nullopt;
     return name[at];
 }
 

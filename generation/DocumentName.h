@@ -45,9 +45,13 @@ private:
 Failure documentNameTooLong(const std::vector<std::string>& tags, const RowRecord& row,
                             const std::filesystem::path& document);
 
-// The first character of name that FAT and exFAT drives do not allow in a
-// name, as Windows does not: one of : " < > | * ?. Nothing when it holds none.
-std::optional<char> characterFatDrivesRefuse(std::string_view name);
+// Why the file system answered NameRefused (no such file) for name in
+// folder, when a FAT or exFAT drive is the cause: such drives refuse the
+// characters : " < > | * ? in names, as Windows does, but say only that. The
+// first of them in name, when it holds one and folder is still there;
+// nothing otherwise.
+std::optional<char> characterFatDriveRefused(const system::FileSystem& fileSystem, std::string_view name,
+                                             const std::filesystem::path& folder);
 
 // The drive's rule for that character and the characters it refuses, for a
 // message that names where the character came from and what to do.

@@ -167,11 +167,9 @@ void fillAndSave(Platform& platform, ooxml::WordDocument& document, const std::v
         // Looking the name up or saving under it: the name is the row's.
         throw documentNameTooLong(tags, row, refused.path());
     } catch (const system::NameRefused& refused) {
-        // A FAT or exFAT drive answers "no such file" for a character it does
-        // not allow; that is the cause when the name holds one and the result
-        // folder is still there.
-        const std::optional<char> character = characterFatDrivesRefuse(utf8Path(refused.path().filename()));
-        if (!character || !platform.fileSystem.isDirectory(pathFromUtf8(resultFolder))) throw;
+        const std::optional<char> character = characterFatDriveRefused(
+            platform.fileSystem, utf8Path(refused.path().filename()), pathFromUtf8(resultFolder));
+        if (!character) throw;
         throw documentNameRefusedByDrive(tags, row, refused.path(), *character);
     }
 }
