@@ -22,8 +22,7 @@ namespace {
 [[noreturn]] void throwRefused(DWORD error, const std::string& what, const std::filesystem::path& path,
                                const std::string& advice) {
     std::string message = "cannot " + what + " (" + windowsErrorMessage(error) + ")";
-    if (heldByAnotherProgram(error)) message += std::string("; ") + closeItInTheOtherProgram;
-    else if (!advice.empty()) message += "; " + advice;
+    if (const std::string said = adviceFor(error, advice); !said.empty()) message += "; " + said;
     if (nameTooLong(error, path)) throw NameTooLong(message, path);
     throw Failure(message);
 }

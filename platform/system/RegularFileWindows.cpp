@@ -17,8 +17,7 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::string descript
     if (handle_ == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         throw Failure("cannot open " + description_ + " (" + windowsErrorMessage(error) + "); " +
-                      (heldByAnotherProgram(error) ? closeItInTheOtherProgram
-                                                   : "check that the file exists and is readable"));
+                      adviceFor(error, "check that the file exists and is readable"));
     }
     const auto refuse = [&](const char* kind) {
         CloseHandle(handle_);
@@ -47,7 +46,7 @@ std::size_t RegularFile::readUpTo(char* bytes, std::size_t count) {
             // A lock on part of the file (Excel takes one) refuses the read, not the open.
             const DWORD error = GetLastError();
             throw Failure("cannot read " + description_ + " (" + windowsErrorMessage(error) + "); " +
-                          (heldByAnotherProgram(error) ? closeItInTheOtherProgram : "check that the file is readable"));
+                          adviceFor(error, "check that the file is readable"));
         }
         if (read == 0) break;
         got += read;

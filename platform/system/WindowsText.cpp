@@ -34,6 +34,12 @@ std::string windowsErrorMessage(unsigned long errorCode) {
     return utf8FromWide(message);
 }
 
+std::string adviceFor(unsigned long errorCode, std::string_view otherwise) {
+    if (heldByAnotherProgram(errorCode))
+        return "another program holds it open; close it in that program (for instance Word or Excel) and run again";
+    return std::string(otherwise);
+}
+
 bool heldByAnotherProgram(unsigned long errorCode) {
     return errorCode == ERROR_SHARING_VIOLATION || errorCode == ERROR_LOCK_VIOLATION;
 }

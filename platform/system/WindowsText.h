@@ -33,8 +33,9 @@ bool nameTaken(unsigned long errorCode);
 // such a name failed for its length.
 bool nameTooLong(unsigned long errorCode, const std::filesystem::path& path);
 
-// What the user can do then, said after naming the file.
-inline constexpr const char* closeItInTheOtherProgram =
-    "another program holds it open; close it in that program (for instance Word or Excel) and run again";
+// What the user can do about a refused file, said after naming it: close it
+// in the other program where another holds it (heldByAnotherProgram),
+// otherwise the caller's own advice (which may be empty).
+std::string adviceFor(unsigned long errorCode, std::string_view otherwise);
 
 } // namespace paperloom::system
