@@ -64,8 +64,6 @@ constexpr std::size_t largestTagCount = 12;
 constexpr std::size_t shortestTag = 4; // letters
 constexpr const char* workbookName = "InformationForPaperloom.xlsx";
 constexpr const char* pictureName = "picture.png";
-// The part OutputSizes compares.
-constexpr const char* mainPartName = "word/document.xml";
 // A header for a template without a word to use: it stands nowhere, so the
 // documents come out as copies of the template.
 constexpr const char* headerStandingNowhere = "Recipient";
@@ -109,9 +107,7 @@ Options parseOptions(int argc, char** argv) {
 }
 
 bool isTemplate(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = ooxml::asciiLower(path.extension().string());
     return extension == ".docx" || extension == ".docm" || extension == ".dotm" || extension == ".dotx";
 }
 
@@ -434,14 +430,9 @@ Row checkTemplate(const Options& options, const fs::path& templatePath, const fs
     }
     if (!ours.documents.empty()) {
         row.filled = filledDocuments(templatePath, found.mainPart, ours);
-        if (found.mainPart == mainPartName) {
-            OutputSizes sizes = measureOutputs(ours.resultFolder, ours.documents.size());
-            row.mainRatio = sizes.worstMainRatioToZlib6;
-            row.packageRatio = sizes.worstRatioToZlib6;
-        } else {
-            row.note += (row.note.empty() ? "" : "; ") + std::string("main part ") + found.mainPart +
-                        ": sizes compare " + mainPartName + " only";
-        }
+        OutputSizes sizes = measureOutputs(ours.resultFolder, ours.documents.size(), found.mainPart);
+        row.mainRatio = sizes.worstMainRatioToZlib6;
+        row.packageRatio = sizes.worstRatioToZlib6;
     }
 
     if (!options.baseline.empty()) {

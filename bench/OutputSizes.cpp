@@ -11,8 +11,6 @@ namespace paperloom::bench {
 
 namespace {
 
-constexpr const char* mainPart = "word/document.xml";
-
 struct Zlib6Ratios {
     double packageRatio = 0;
     double mainPartRatio = 0;
@@ -21,14 +19,14 @@ struct Zlib6Ratios {
 // The main part's compressed size over zlib-6's for its inflated bytes, and
 // the package's size over its size were the main part deflated by zlib at
 // level 6: only the main part's compressed bytes differ between the two.
-Zlib6Ratios ratiosToZlib6(const std::filesystem::path& path) {
+Zlib6Ratios ratiosToZlib6(const std::filesystem::path& path, const std::string& mainPart) {
     ArchivePtr archive = openArchive(path, ZIP_RDONLY);
-    zip_int64_t index = zip_name_locate(archive.get(), mainPart, 0);
+    zip_int64_t index = zip_name_locate(archive.get(), mainPart.c_str(), 0);
     if (index < 0) throw Failure("'" + path.string() + "' has no " + mainPart);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) < 0)
-        throw Failure("cannot stat " + std::string(mainPart) + " in '" + path.string() + "'");
+        throw Failure("cannot stat " + mainPart + " in '" + path.string() + "'");
     std::string document = readEntry(archive.get(), static_cast<zip_uint64_t>(index), path);
     auto size = static_cast<double>(std::filesystem::file_size(path));
     auto compressed = static_cast<double>(stat.comp_size);
@@ -38,7 +36,7 @@ Zlib6Ratios ratiosToZlib6(const std::filesystem::path& path) {
 
 } // namespace
 
-OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit) {
+OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit, const std::string& mainPart) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.is_regular_file()) files.push_back(entry.path());
@@ -50,7 +48,7 @@ OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t samp
     if (files.empty() || sampleLimit == 0) return sizes;
     std::size_t step = std::max<std::size_t>(1, files.size() / sampleLimit);
     for (std::size_t index = 0; index < files.size() && sizes.checked < sampleLimit; index += step) {
-        Zlib6Ratios ratios = ratiosToZlib6(files[index]);
+        Zlib6Ratios ratios = ratiosToZlib6(files[index], mainPart);
         sizes.worstRatioToZlib6 = std::max(sizes.worstRatioToZlib6, ratios.packageRatio);
         sizes.worstMainRatioToZlib6 = std::max(sizes.worstMainRatioToZlib6, ratios.mainPartRatio);
         ++sizes.checked;

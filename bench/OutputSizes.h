@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace paperloom::bench {
 
@@ -22,8 +23,9 @@ struct OutputSizes {
 };
 
 // Sizes every package in folder; compares at most sampleLimit of them, spread
-// evenly over the folder's sorted listing.
-OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit);
+// evenly over the folder's sorted listing, by their main part mainPart.
+OutputSizes measureOutputs(const std::filesystem::path& folder, std::size_t sampleLimit,
+                           const std::string& mainPart = "word/document.xml");
 
 // The inflated size of entry name of the package at path.
 std::uint64_t inflatedEntrySize(const std::filesystem::path& path, const char* name);
