@@ -48,7 +48,8 @@ expected=$'InformationForPaperloom.xlsx\nLicences\nOffer.docx\nPaperloom.exe\nRE
 [[ -n $host ]] && expected=$'Donate Now.url\n'$expected
 [[ $(cd "$top" && LC_ALL=C ls -A) == "$expected" ]] || fail "the folder holds: $(cd "$top" && ls -A | tr '\n' ' ')"
 [[ -d $top/Result && -z $(ls -A "$top/Result") ]] || fail "Result is not an empty folder"
-python3 "$here/check-readme-text.py" "$here/../../README.md" "$top/README.txt"
+# The guide is the build's README.txt, which the readme_text test holds to README.md.
+cmp -s "$build/README.txt" "$top/README.txt" || fail "the zip's README.txt is not the one the build made"
 
 # The licences of what is linked into the program, each in full; none points
 # to a file of the machine that built it.
