@@ -113,6 +113,7 @@ TEST_F(ClosingLines, NameWhereTheTemplateHoldsATagNoDocumentHadReplaced) {
         std::vector<TextPart> parts;
         std::string note; // empty: none
         std::vector<test::Cell> headers = {text("File"), text("City")};
+        std::vector<test::Cell> row = {}; // empty: "Jane", then "Paris" under each later header
     } cases[] = {
         {"table", names + "<w:tbl><w:tr><w:tc><w:p>" + city + "</w:p></w:tc></w:tr></w:tbl>", {},
          prefix + "it stands in a table."},
@@ -158,7 +159,7 @@ TEST_F(ClosingLines, NameWhereTheTemplateHoldsATagNoDocumentHadReplaced) {
         // Where it is also replaced, the rest is no matter; an empty cell removes it.
         {"replaced and in a table", names + paragraph({"City"}) + "<w:tbl><w:tr><w:tc><w:p>" + city +
                                         "</w:p></w:tc></w:tr></w:tbl>", {}, ""},
-        {"removed", names + paragraph({"City"}), {}, ""},
+        {"removed", names + paragraph({"City"}), {}, "", {text("File"), text("City")}, {text("Jane"), empty()}},
         // The marker only where it stands out of reach; no marker wants no picture.
         {"marker in a table", names + "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>{{image}}</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
          {}, "The marker {{image}} placed a picture in no document: it stands in a table.", {text("File")}},
@@ -173,9 +174,11 @@ TEST_F(ClosingLines, NameWhereTheTemplateHoldsATagNoDocumentHadReplaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        std::vector<test::Cell> values{text("Jane")};
-        for (std::size_t column = 1; column < c.headers.size(); ++column) values.push_back(text("Paris"));
-        if (std::string(c.name) == "removed") values[1] = empty();
+        std::vector<test::Cell> values = c.row;
+        if (values.empty()) {
+            values.push_back(text("Jane"));
+            for (std::size_t column = 1; column < c.headers.size(); ++column) values.push_back(text("Paris"));
+        }
         std::vector<std::string> expected{"Wrote 1 document to \"" + folder + "\"."};
         if (!c.note.empty()) expected.push_back(c.note);
         EXPECT_EQ(run(templateBytes(c.body, c.parts), {c.headers, values}), expected);

@@ -10,10 +10,10 @@
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
 #include "platform/system/AtomicSave.h"
-#include "platform/system/InterruptCleanup.h"
 #include "tests/support/DocumentFiles.h"
-#include "tests/support/GenerationFixtures.h"
 #include "tests/support/FailureMessage.h"
+#include "tests/support/GenerationFixtures.h"
+#include "tests/support/InterruptibleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 #include <random>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,20 +173,7 @@ TEST_F(ExfatSave, NamesTheDriveRefusesAreReportedWithTheCellOrTheTemplate) {
 int runKilled(test::Stage& stage, int signalNumber, std::optional<std::chrono::microseconds> delay) {
     const pid_t child = fork();
     if (child < 0) return -1;
-    if (child == 0) {
-        // As a program started from a terminal has them; no core file for SIGQUIT.
-        for (const int each : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(each, SIG_DFL);
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        alarm(60);
-        system::installInterruptCleanup();
-        try {
-            paperloom::main(stage.platform);
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0); // no destructors: the stage belongs to the parent
-    }
+    if (child == 0) test::runInterruptibleChild(stage.platform);
     if (delay) {
         std::this_thread::sleep_for(*delay);
         kill(child, signalNumber);

@@ -7,9 +7,9 @@
 #include "app/BatchRun.h"
 #include "generation/InformationWorkbook.h"
 #include "platform/ooxml/docx/WordDocument.h"
-#include "platform/system/InterruptCleanup.h"
 #include "tests/support/DocumentFiles.h"
 #include "tests/support/GenerationFixtures.h"
+#include "tests/support/InterruptibleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,21 +129,9 @@ TEST_P(InterruptedSave, RemovesTheTemporaryAndEndsByTheSignal) {
     if (child == 0) {
         close(ready[0]);
         close(proceed[1]);
-        // As a program started from a terminal has them, whatever the test
-        // runner ignores; and a child that is never ended dies by SIGALRM.
-        for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
-        alarm(60);
-        const rlimit noCore{0, 0}; // SIGQUIT's default action would write one
-        setrlimit(RLIMIT_CORE, &noCore);
-        system::installInterruptCleanup();
         StoppingFileSystem fileSystem(interruption.step, ready[1], proceed[0]);
         Platform platform{stage.dialog, fileSystem, stage.clock, stage.browser};
-        try {
-            paperloom::main(platform);
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);  // no destructors: the temporary directory belongs to the parent
+        test::runInterruptibleChild(platform);
     }
     close(ready[1]);
     close(proceed[0]);

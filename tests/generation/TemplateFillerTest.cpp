@@ -473,7 +473,6 @@ TEST_F(Filler, StopsARowWhoseDocumentWouldGrowPastTheLimit) {
         {"values holding later tags within the limit", paragraph({"A"}), {"A", "B", "C"},
          {CellValue(times("B ", 5)), CellValue(times("C ", 5)), CellValue("x")}, ""},
     };
-    stage.fileSystem.addFile("picture.png", test::tinyPng(2, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         startAgain();

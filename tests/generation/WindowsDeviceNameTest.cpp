@@ -3,6 +3,7 @@
 
 #include "generation/DocumentName.h"
 #include "generation/WindowsDeviceName.h"
+#include "tests/support/FailureMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +54,11 @@ TEST(WindowsDeviceNameTest, ADocumentNamedLikeADeviceIsRefusedOnWindowsOnly) {
     for (const char* value : {"aux.txt", "nul.", "con .x", "LPT1.report"}) {
         const RowRecord row{0, 4, std::vector<ooxml::CellValue>{ooxml::CellValue(std::string(value))}, sheet};
 #ifdef _WIN32
-        try {
-            documentNameStem(tags, row);
-            ADD_FAILURE() << "accepted " << value;
-        } catch (const Failure& failure) {
-            const std::string device = *windowsDeviceName(std::string(value) + " - ");
-            EXPECT_EQ(std::string(failure.what()),
-                      "workbook 'InformationForPaperloom.xlsx', sheet 'Members', row 4, column 'Name': the document "
-                      "name \"" + std::string(value) + "\" cannot be used: Windows reserves the name " + device +
-                      " for a device. Change the value in that cell.");
-        }
+        const std::string device = *windowsDeviceName(std::string(value) + " - ");
+        EXPECT_EQ(test::failureOf([&] { documentNameStem(tags, row); }),
+                  "workbook 'InformationForPaperloom.xlsx', sheet 'Members', row 4, column 'Name': the document "
+                  "name \"" + std::string(value) + "\" cannot be used: Windows reserves the name " + device +
+                  " for a device. Change the value in that cell.");
 #else
         EXPECT_EQ(documentNameStem(tags, row), value);
 #endif

@@ -3,9 +3,9 @@
 
 #include "platform/system/FileDialog.h"
 #include "platform/system/Process.h"
-#include "platform/util/Failure.h"
 #include "platform/util/Utf8Path.h"
 
+#include "tests/support/FailureMessage.h"
 #include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/Utf16Bytes.h"
@@ -167,13 +167,11 @@ TEST(ConsoleFileDialogTest, RefusesAnAnswerThatIsNotTextInItsEncoding) {
         std::istringstream input(testCase.input);
         std::ostringstream prompt;
         ConsoleFileDialog dialog(input, prompt, {{"Choose your file", "the template"}, {"Choose image file:", "the picture"}});
-        try {
-            dialog.chooseFile("Choose your file");
-            dialog.chooseFile("Choose image file:");
-            ADD_FAILURE() << "accepted: " << testCase.message;
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.what(), testCase.message);
-        }
+        EXPECT_EQ(test::failureOf([&] {
+                      dialog.chooseFile("Choose your file");
+                      dialog.chooseFile("Choose image file:");
+                  }),
+                  testCase.message);
     }
 }
 
@@ -189,16 +187,11 @@ TEST(ConsoleFileDialogTest, ARelativeAnswerAfterTheWorkingFolderWasRemovedSaysSo
     std::istringstream input("red.png\n/home/jane/red.png\n");
     std::ostringstream prompt;
     ConsoleFileDialog dialog(input, prompt);
-    try {
-        dialog.chooseFile("Choose image file:");
-        ADD_FAILURE() << "a relative answer was taken";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(std::string(failure.what()),
-                  "the working folder, where Paperloom was started, no longer exists (it was removed while "
-                  "Paperloom ran), so the file dialog \"Choose image file:\" cannot work from it and the "
-                  "documents have nowhere to go. Run Paperloom again from the folder that holds Result and the "
-                  "information workbook.");
-    }
+    EXPECT_EQ(test::failureOf([&] { dialog.chooseFile("Choose image file:"); }),
+              "the working folder, where Paperloom was started, no longer exists (it was removed while "
+              "Paperloom ran), so the file dialog \"Choose image file:\" cannot work from it and the "
+              "documents have nowhere to go. Run Paperloom again from the folder that holds Result and the "
+              "information workbook.");
     EXPECT_EQ(dialog.chooseFile("Choose image file:"), std::filesystem::path("/home/jane/red.png"));
 }
 

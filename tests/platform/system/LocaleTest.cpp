@@ -2,13 +2,13 @@
 // systems, the regional settings on Windows.
 
 #include "platform/system/Locale.h"
+#include "tests/support/StandInPrograms.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 
 namespace paperloom::system {
@@ -47,14 +47,10 @@ TEST(LocaleTest, TheEnvironmentNamesTheNumericLocale) {
 // Only the C and POSIX locales are surely installed; a locale the system
 // does not have is the C locale too, as for any other program.
 TEST(LocaleTest, TheCAndPosixLocalesAndMissingOnesGivePointAndComma) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     for (const char* name : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {
-        setenv("LC_ALL", name, 1);
+        const test::ScopedEnvironmentVariable locale("LC_ALL", name);
         EXPECT_EQ(SystemLocale().numberSeparators(), (NumberSeparators{".", ","})) << name;
     }
-    if (before) setenv("LC_ALL", before->c_str(), 1);
-    else unsetenv("LC_ALL");
 }
 
 #ifdef PAPERLOOM_SLOW_TESTS
@@ -66,11 +62,9 @@ TEST(LocaleTest, AnInstalledLocaleGivesItsSeparators) {
     const std::string command = "localedef -i de_DE -f UTF-8 '" + compiled + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "localedef or the de_DE locale's source (package locales) is missing";
-    setenv("LOCPATH", directory.path().c_str(), 1);
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const test::ScopedEnvironmentVariable locales("LOCPATH", directory.path().string());
+    const test::ScopedEnvironmentVariable locale("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(SystemLocale().numberSeparators(), (NumberSeparators{",", "."}));
-    unsetenv("LOCPATH");
-    unsetenv("LC_ALL");
 }
 #endif
 #else

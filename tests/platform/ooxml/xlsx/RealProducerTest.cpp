@@ -4,9 +4,9 @@
 
 #include "platform/ooxml/xlsx/Workbook.h"
 #include "platform/ooxml/zip/ZipPackage.h"
-#include "platform/util/Failure.h"
 #include "tests/support/CellValuePrinting.h"
 #include "tests/support/DocumentFiles.h"
+#include "tests/support/FailureMessage.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TempDirectory.h"
 
@@ -198,15 +198,10 @@ TEST(RealProducerTest, OpenpyxlFormulasWithoutResultsStopTheRead) {
     const std::string program = "import openpyxl, sys; w = openpyxl.Workbook(); s = w.active; s.title = 'Table'; "
                                 "s.append(['Name', 'Total']); s.append(['Ann', '=1+2']); w.save(sys.argv[1])";
     ASSERT_EQ(run("timeout 120 " + std::string(python) + " -c \"" + program + "\" " + quoted(workbook)), 0);
-    try {
-        test::readWorksheet(workbook);
-        ADD_FAILURE() << "the workbook was read";
-    } catch (const Failure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("sheet 'Table', cell B2: the cell holds a formula whose result is "
-                                                   "not stored"),
-                  std::string::npos)
-            << failure.what();
-    }
+    const std::string message = test::failureOf([&] { test::readWorksheet(workbook); });
+    EXPECT_NE(message.find("sheet 'Table', cell B2: the cell holds a formula whose result is not stored"),
+              std::string::npos)
+        << message;
 }
 
 } // namespace
